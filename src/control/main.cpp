@@ -1,0 +1,28 @@
+// Builds the real file system, clock, screen and window, and runs the program.
+#include <unistd.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "control/vuzivuv.hpp"
+#include "platform/real_file_system.hpp"
+#include "ui/window_factory.hpp"
+
+int main(int argc, char** argv) {
+  using namespace zorvikan;
+  platform::FdSink out(STDOUT_FILENO);
+  platform::FdSink err(STDERR_FILENO);
+  try {
+    platform::RealFileSystem fs;
+    platform::SystemClock clock;
+    platform::Screen screen(out, platform::DetectScreenTraits(STDOUT_FILENO));
+    control::Services services{fs, clock, screen, err,
+                               [&] { return ui::MakeStatusWindow(screen, clock); }};
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return control::Vuzivuv(args, services);
+  } catch (const std::exception& e) {
+    err.Write(std::string("zorvikan: internal error: ") + e.what() + "\n");
+    return control::kExitFailure;
+  }
+}

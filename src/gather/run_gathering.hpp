@@ -1,0 +1,28 @@
+// The gathering run: listings, the two tallies, the run report, the ledger.
+#pragma once
+
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+#include "platform/file_system.hpp"
+#include "platform/screen.hpp"
+#include "store/statistics_files.hpp"
+#include "store/types.hpp"
+#include "ui/status_window.hpp"
+
+namespace zorvikan::gather {
+
+struct GatherContext {
+  platform::FileSystem& fs;
+  const platform::Clock& clock;
+  platform::Screen& screen;
+  ui::StatusWindow& window;
+  const store::SysPathsRecord& paths;
+  store::StatisticsFiles& files;
+};
+
+// Runs the whole gathering run. A normal end (nothing to process, both toss
+// logs counted before, a completed run) is Ok; a run that ends through an
+// error gives that error, after the window shows its message.
+[[nodiscard]] platform::Status RunGathering(GatherContext& context);
+
+}  // namespace zorvikan::gather

@@ -1,0 +1,95 @@
+// The file-system interface the program works through. Paths are the program's
+// own DOS-style paths; an implementation resolves drives and letter case.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+
+namespace zorvikan::platform {
+
+// A file opened for reading from its start.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to `size` bytes; 0 means the end of the file.
+  [[nodiscard]] virtual Result<size_t> Read(char* buffer, size_t size) = 0;
+  virtual const std::string& path() const = 0;
+};
+
+// A file opened for writing (replaced or appended to). Close() reports what
+// flushing found; a file destroyed without Close() is closed quietly.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  [[nodiscard]] virtual Status Write(std::string_view bytes) = 0;
+  [[nodiscard]] virtual Status Sync() = 0;
+  [[nodiscard]] virtual Status Close() = 0;
+  virtual const std::string& path() const = 0;
+};
+
+// A file opened for random access in whole bytes.
+class RandomFile {
+ public:
+  virtual ~RandomFile() = default;
+  [[nodiscard]] virtual Result<uint64_t> Size() = 0;
+  // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
+  [[nodiscard]] virtual Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) = 0;
+  [[nodiscard]] virtual Status WriteAt(uint64_t offset, std::string_view bytes) = 0;
+  [[nodiscard]] virtual Status Truncate(uint64_t size) = 0;
+  [[nodiscard]] virtual Status Sync() = 0;
+  virtual const std::string& path() const = 0;
+};
+
+enum class Access { ReadOnly, ReadWrite };
+
+// One entry of the current directory, as the directory listing needs it.
+struct DirEntry {
+  std::string name;  // the host's name, as spelled on disk
+  uint64_t size = 0;
+  LocalDateTime modified;  // local time
+  bool is_directory = false;
+};
+
+// An advisory lock held until the object is destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading; a missing file is error 53.
+  [[nodiscard]] virtual Result<std::unique_ptr<InputFile>> OpenInput(std::string_view path) = 0;
+  // Creates the file, or empties an existing one.
+  [[nodiscard]] virtual Result<std::unique_ptr<OutputFile>> OpenOutput(std::string_view path) = 0;
+  // Opens for appending at the end; a missing file is created empty.
+  [[nodiscard]] virtual Result<std::unique_ptr<OutputFile>> OpenAppend(std::string_view path) = 0;
+  // Opens for random access; a missing file is created empty.
+  [[nodiscard]] virtual Result<std::unique_ptr<RandomFile>> OpenRandom(std::string_view path,
+                                                                       Access access) = 0;
+  // The size of a file, or nothing when there is no such file. Creates nothing.
+  [[nodiscard]] virtual Result<std::optional<uint64_t>> FileSize(std::string_view path) = 0;
+  // Deletes a file; a missing file is error 53.
+  [[nodiscard]] virtual Status Remove(std::string_view path) = 0;
+  // Replaces `to` by `from` in one step.
+  [[nodiscard]] virtual Status Rename(std::string_view from, std::string_view to) = 0;
+  // The files and directories of the current directory, in no particular order.
+  [[nodiscard]] virtual Result<std::vector<DirEntry>> ListCurrentDirectory() = 0;
+  // The current directory's name as a listing heading shows it.
+  virtual std::string CurrentDirectoryName() = 0;
+  // Takes an exclusive advisory lock on `path` (created if missing), waiting at
+  // most `wait_ms` milliseconds; error kLockTimeout when it stays taken.
+  [[nodiscard]] virtual Result<std::unique_ptr<FileLock>> Lock(std::string_view path,
+                                                               int wait_ms) = 0;
+};
+
+}  // namespace zorvikan::platform

@@ -1,0 +1,72 @@
+// Block-buffered line reading.
+#include "platform/line_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zorvikan::platform {
+
+namespace {
+constexpr char kCtrlZ = '\x1a';
+}
+
+LineReader::LineReader(InputFile& file, size_t block) : file_(file), buffer_(block) {}
+
+Status LineReader::Fill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  Result<size_t> n = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (!n) return n.error();
+  if (*n == 0) eof_ = true;
+  end_ += *n;
+  return Status::Ok();
+}
+
+std::string_view LineReader::Clean(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (std::memchr(line.data(), kCtrlZ, line.size()) == nullptr) return line;
+  scratch_.clear();
+  for (char c : line) {
+    if (c != kCtrlZ) scratch_ += c;
+  }
+  return scratch_;
+}
+
+Result<std::optional<std::string_view>> LineReader::Next() {
+  for (;;) {
+    const char* start = buffer_.data() + begin_;
+    const size_t available = end_ - begin_;
+    if (const void* nl = std::memchr(start, '\n', available)) {
+      const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - start);
+      begin_ += length + 1;
+      if (skipping_) {
+        skipping_ = false;
+        continue;
+      }
+      return std::optional<std::string_view>(Clean({start, length}));
+    }
+    if (eof_) {
+      if (available == 0 || skipping_) return std::optional<std::string_view>();
+      begin_ = end_;
+      std::string_view line = Clean({start, available});
+      const bool only_ctrl_z =
+          std::all_of(start, start + available, [](char c) { return c == kCtrlZ; });
+      if (only_ctrl_z) return std::optional<std::string_view>();
+      return std::optional<std::string_view>(line);
+    }
+    if (available == buffer_.size()) {
+      // A line longer than the whole buffer: hand out what fits and skip the rest.
+      begin_ = end_;
+      const bool was_skipping = skipping_;
+      skipping_ = true;
+      if (!was_skipping) return std::optional<std::string_view>(Clean({start, available}));
+      continue;
+    }
+    if (Status filled = Fill(); !filled) return filled.error();
+  }
+}
+
+}  // namespace zorvikan::platform

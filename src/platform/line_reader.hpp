@@ -1,0 +1,40 @@
+// Reads text lines from a file in large blocks, without an allocation per line.
+// A line ends at LF or CR LF; Ctrl-Z bytes belong to no line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.hpp"
+#include "platform/file_system.hpp"
+
+namespace zorvikan::platform {
+
+class LineReader {
+ public:
+  static constexpr size_t kDefaultBlock = 256 * 1024;
+
+  // Lines longer than `block` bytes are cut to their first `block` bytes; the
+  // rest of such a line is skipped, so memory stays bounded.
+  explicit LineReader(InputFile& file, size_t block = kDefaultBlock);
+
+  // The next line without its line end, valid until the next call; nothing at
+  // the end of the file.
+  [[nodiscard]] Result<std::optional<std::string_view>> Next();
+
+ private:
+  std::string_view Clean(std::string_view line);
+  [[nodiscard]] Status Fill();
+
+  InputFile& file_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  bool skipping_ = false;
+  std::string scratch_;
+};
+
+}  // namespace zorvikan::platform

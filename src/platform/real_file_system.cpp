@@ -1,0 +1,323 @@
+// POSIX implementation of the file-system interface.
+#include "platform/real_file_system.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace zorvikan::platform {
+namespace {
+
+// Keeps a descriptor and closes it once.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Reset(); }
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+Status WriteAll(int fd, const std::string& path, std::string_view bytes, int64_t offset) {
+  while (!bytes.empty()) {
+    ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                           : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(path, errno, "cannot write");
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    if (offset >= 0) offset += n;
+  }
+  return Status::Ok();
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  Result<size_t> Read(char* buffer, size_t size) override {
+    for (;;) {
+      ssize_t n = ::read(fd_.get(), buffer, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) return ErrorFromErrno(path_, errno, "cannot read");
+    }
+  }
+  const std::string& path() const override { return path_; }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  Status Write(std::string_view bytes) override {
+    if (fd_.get() < 0) return MakeError(kBadFileNameOrNumber, path_, "file is closed");
+    return WriteAll(fd_.get(), path_, bytes, -1);
+  }
+  Status Sync() override {
+    if (fd_.get() >= 0 && ::fsync(fd_.get()) != 0) {
+      return ErrorFromErrno(path_, errno, "cannot sync");
+    }
+    return Status::Ok();
+  }
+  Status Close() override {
+    int fd = fd_.Release();
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+      return ErrorFromErrno(path_, errno, "cannot close");
+    }
+    return Status::Ok();
+  }
+  const std::string& path() const override { return path_; }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+};
+
+class PosixRandomFile final : public RandomFile {
+ public:
+  PosixRandomFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  Result<uint64_t> Size() override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) return ErrorFromErrno(path_, errno, "cannot stat");
+    return static_cast<uint64_t>(st.st_size);
+  }
+  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::pread(fd_.get(), buffer + done, size - done,
+                          static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrorFromErrno(path_, errno, "cannot read");
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+  Status WriteAt(uint64_t offset, std::string_view bytes) override {
+    return WriteAll(fd_.get(), path_, bytes, static_cast<int64_t>(offset));
+  }
+  Status Truncate(uint64_t size) override {
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) {
+      return ErrorFromErrno(path_, errno, "cannot truncate");
+    }
+    return Status::Ok();
+  }
+  Status Sync() override {
+    if (::fsync(fd_.get()) != 0) return ErrorFromErrno(path_, errno, "cannot sync");
+    return Status::Ok();
+  }
+  const std::string& path() const override { return path_; }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+};
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::flock(fd_.get(), LOCK_UN); }
+
+ private:
+  Descriptor fd_;
+};
+
+// Finds the entry of `dir` whose name equals `name` without regard to case.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (handle == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* entry = ::readdir(handle)) {
+    if (EqualsIgnoringCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(handle);
+  return found;
+}
+
+Result<int> OpenDescriptor(const std::string& host, const std::string& path, int flags) {
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrorFromErrno(path, errno, "cannot open");
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return ErrorFromErrno(path, EISDIR, "cannot open");
+  }
+  return fd;
+}
+
+LocalDateTime ToLocal(time_t when) {
+  std::tm parts{};
+  localtime_r(&when, &parts);
+  return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                       parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+}  // namespace
+
+RealFileSystem::RealFileSystem(DriveLookup drives) : drives_(std::move(drives)) {}
+
+DriveLookup RealFileSystem::EnvironmentDrives() {
+  return [](char drive) -> std::optional<std::string> {
+    std::string name = "ZORVIKAN_DRIVE_";
+    name += drive;
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+Result<std::string> RealFileSystem::ResolveHostPath(std::string_view path) const {
+  Result<SplitPath> split = SplitDosPath(path, drives_);
+  if (!split) return split.error();
+  std::string host = split->absolute ? "/" : "";
+  bool first = true;
+  for (const std::string& component : split->components) {
+    std::string dir = host;
+    std::string candidate = host + (first || host == "/" ? "" : "/") + component;
+    struct stat st {};
+    if (component != "." && component != ".." && ::lstat(candidate.c_str(), &st) != 0) {
+      std::string lookup_dir = dir.empty() ? "." : dir;
+      if (std::optional<std::string> match = FindIgnoringCase(lookup_dir, component)) {
+        candidate = host + (first || host == "/" ? "" : "/") + *match;
+      }
+    }
+    host = candidate;
+    first = false;
+  }
+  if (host.empty()) host = ".";
+  return host;
+}
+
+Result<std::unique_ptr<InputFile>> RealFileSystem::OpenInput(std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDONLY);
+  if (!fd) return fd.error();
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(*fd, std::string(path)));
+}
+
+Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  Result<int> fd = OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_TRUNC);
+  if (!fd) return fd.error();
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path)));
+}
+
+Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  Result<int> fd = OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_APPEND);
+  if (!fd) return fd.error();
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path)));
+}
+
+Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(std::string_view path,
+                                                               Access access) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CREAT;
+  Result<int> fd = OpenDescriptor(*host, std::string(path), flags);
+  if (!fd) return fd.error();
+  return std::unique_ptr<RandomFile>(std::make_unique<PosixRandomFile>(*fd, std::string(path)));
+}
+
+Result<std::optional<uint64_t>> RealFileSystem::FileSize(std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::optional<uint64_t>();
+    return ErrorFromErrno(std::string(path), errno, "cannot stat");
+  }
+  if (S_ISDIR(st.st_mode)) return ErrorFromErrno(std::string(path), EISDIR, "cannot open");
+  return std::optional<uint64_t>(static_cast<uint64_t>(st.st_size));
+}
+
+Status RealFileSystem::Remove(std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  if (::unlink(host->c_str()) != 0) return ErrorFromErrno(std::string(path), errno, "cannot delete");
+  return Status::Ok();
+}
+
+Status RealFileSystem::Rename(std::string_view from, std::string_view to) {
+  Result<std::string> host_from = ResolveHostPath(from);
+  if (!host_from) return host_from.error();
+  Result<std::string> host_to = ResolveHostPath(to);
+  if (!host_to) return host_to.error();
+  if (::rename(host_from->c_str(), host_to->c_str()) != 0) {
+    return ErrorFromErrno(std::string(to), errno, "cannot rename");
+  }
+  return Status::Ok();
+}
+
+Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {
+  DIR* handle = ::opendir(".");
+  if (handle == nullptr) return ErrorFromErrno(".", errno, "cannot list the directory");
+  std::vector<DirEntry> entries;
+  while (dirent* entry = ::readdir(handle)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) continue;  // a dangling link lists nothing
+    entries.push_back(DirEntry{name, static_cast<uint64_t>(st.st_size), ToLocal(st.st_mtime),
+                               S_ISDIR(st.st_mode)});
+  }
+  ::closedir(handle);
+  return entries;
+}
+
+std::string RealFileSystem::CurrentDirectoryName() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
+Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(std::string_view path, int wait_ms) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDWR | O_CREAT);
+  if (!fd) return fd.error();
+  Descriptor guard(*fd);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    if (::flock(guard.get(), LOCK_EX | LOCK_NB) == 0) {
+      return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(guard.Release()));
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return ErrorFromErrno(std::string(path), errno, "cannot lock");
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return MakeError(kLockTimeout, std::string(path));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace zorvikan::platform

@@ -1,0 +1,83 @@
+// A statistics file of fixed-length records: count, stream whole records in
+// large blocks, append a batch in one write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/error.hpp"
+#include "platform/file_system.hpp"
+#include "store/record_codec.hpp"
+
+namespace zorvikan::store {
+
+template <typename Record>
+class RecordFile {
+ public:
+  using Layout = RecordLayout<Record>;
+  static constexpr size_t kLength = Layout::kLength;
+  static constexpr size_t kBlockRecords = 4096;
+
+  explicit RecordFile(platform::RandomFile& file) : file_(file) {}
+
+  // Whole records only: a damaged partial tail does not count.
+  [[nodiscard]] platform::Result<uint64_t> RecordCount() {
+    platform::Result<uint64_t> size = file_.Size();
+    if (!size) return size.error();
+    return *size / kLength;
+  }
+
+  // Record n, counting from 1.
+  [[nodiscard]] platform::Result<Record> Read(uint64_t n) {
+    char bytes[kLength];
+    platform::Result<size_t> got = file_.ReadAt((n - 1) * kLength, bytes, kLength);
+    if (!got) return got.error();
+    if (*got != kLength) {
+      return platform::MakeError(platform::kBadFileNameOrNumber, file_.path(),
+                                 "no record " + std::to_string(n));
+    }
+    return Layout::Decode(bytes);
+  }
+
+  // Visits records 1 to the count taken when the call starts, in file order.
+  template <typename Visit>
+  [[nodiscard]] platform::Status ForEach(Visit&& visit) {
+    platform::Result<uint64_t> count = RecordCount();
+    if (!count) return count.error();
+    std::vector<char> block(kBlockRecords * kLength);
+    uint64_t next = 0;
+    while (next < *count) {
+      const uint64_t batch = std::min<uint64_t>(kBlockRecords, *count - next);
+      platform::Result<size_t> got =
+          file_.ReadAt(next * kLength, block.data(), static_cast<size_t>(batch * kLength));
+      if (!got) return got.error();
+      const uint64_t whole = *got / kLength;
+      for (uint64_t i = 0; i < whole; ++i) visit(Layout::Decode(block.data() + i * kLength));
+      if (whole < batch) break;  // the file shrank while we read it
+      next += batch;
+    }
+    return platform::Status::Ok();
+  }
+
+  // The bytes of a batch of records, as they will stand in the file.
+  static std::string Encode(const std::vector<Record>& records) {
+    std::string bytes(records.size() * kLength, '\0');
+    for (size_t i = 0; i < records.size(); ++i) Layout::Encode(records[i], bytes.data() + i * kLength);
+    return bytes;
+  }
+
+  // Writes the records behind the last whole record, in one write: a damaged
+  // partial tail is overwritten, never left as a gap.
+  [[nodiscard]] platform::Status Append(const std::vector<Record>& records) {
+    if (records.empty()) return platform::Status::Ok();
+    platform::Result<uint64_t> count = RecordCount();
+    if (!count) return count.error();
+    return file_.WriteAt(*count * kLength, Encode(records));
+  }
+
+ private:
+  platform::RandomFile& file_;
+};
+
+}  // namespace zorvikan::store

@@ -1,0 +1,77 @@
+// An in-memory file system for tests: files are path -> bytes, names match
+// without regard to case, every operation is recorded in order, and chosen
+// operations can be made to fail with a chosen error number.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.hpp"
+
+namespace zorvikan::testing {
+
+class FakeFileSystem final : public platform::FileSystem {
+ public:
+  struct Node {
+    std::string name;  // as spelled when created
+    std::string bytes;
+    platform::LocalDateTime modified{1995, 12, 21, 21, 45, 0};
+    bool is_directory = false;
+  };
+
+  // Puts a file in place (current directory when the path has no separator).
+  void Create(const std::string& path, std::string bytes,
+              platform::LocalDateTime modified = {1995, 12, 21, 21, 45, 0});
+  void CreateDirectory(const std::string& path);
+  bool Exists(const std::string& path) const;
+  // The bytes of a file; fails the test when it does not exist.
+  std::string Read(const std::string& path) const;
+  // The name the file was created with.
+  std::string NameOf(const std::string& path) const;
+
+  // Makes the next `times` operations named `op` ("OpenInput", "Write", ...)
+  // on `path` ("*" for any) fail with `number`.
+  void FailOn(const std::string& op, const std::string& path, int number, int times = 1);
+
+  // Every operation so far, as "Op path", in order.
+  const std::vector<std::string>& operations() const { return operations_; }
+  void ClearOperations() { operations_.clear(); }
+  // Operations whose text starts with `prefix`.
+  std::vector<std::string> OperationsStartingWith(const std::string& prefix) const;
+
+  platform::Result<std::unique_ptr<platform::InputFile>> OpenInput(std::string_view path) override;
+  platform::Result<std::unique_ptr<platform::OutputFile>> OpenOutput(std::string_view path) override;
+  platform::Result<std::unique_ptr<platform::OutputFile>> OpenAppend(std::string_view path) override;
+  platform::Result<std::unique_ptr<platform::RandomFile>> OpenRandom(
+      std::string_view path, platform::Access access) override;
+  platform::Result<std::optional<uint64_t>> FileSize(std::string_view path) override;
+  platform::Status Remove(std::string_view path) override;
+  platform::Status Rename(std::string_view from, std::string_view to) override;
+  platform::Result<std::vector<platform::DirEntry>> ListCurrentDirectory() override;
+  std::string CurrentDirectoryName() override { return "C:\\VBBS"; }
+  platform::Result<std::unique_ptr<platform::FileLock>> Lock(std::string_view path,
+                                                             int wait_ms) override;
+
+  // Used by the open files; records the operation and applies injected faults.
+  platform::Status Check(const std::string& op, const std::string& path);
+
+ private:
+  struct Fault {
+    std::string op;
+    std::string path;
+    int number;
+    int times;
+  };
+
+  static std::string Key(std::string_view path);
+  std::shared_ptr<Node> Find(std::string_view path) const;
+  std::shared_ptr<Node> FindOrCreate(std::string_view path);
+
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::vector<std::string> operations_;
+  std::vector<Fault> faults_;
+};
+
+}  // namespace zorvikan::testing
