@@ -12,6 +12,8 @@ namespace zorvikan::control {
 namespace {
 
 constexpr char kSysPathsFile[] = "syspaths.cfg";
+constexpr char kOutOfMemoryMessage[] =
+    "You do not have enough free memory to run this application.";
 
 platform::Result<store::SysPathsRecord> ReadSysPaths(platform::FileSystem& fs) {
   store::SysPathsRecord record;
@@ -88,6 +90,9 @@ int Vuzivuv(const std::vector<std::string>& args, Services& services) {
                                 program->paths, program->files};
   platform::Status status = gather::RunGathering(context);
   window->Finish();
+  if (!status && status.error().number == platform::kOutOfMemory) {
+    services.screen.PrintLine(kOutOfMemoryMessage);
+  }
   return status ? kExitOk : Fail(services, status.error());
 }
 

@@ -1,0 +1,136 @@
+// The host file system with DOS path rules, on a real temporary directory.
+#include "platform/real_file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+
+namespace zorvikan::platform {
+namespace {
+
+using testing::CurrentDirectory;
+using testing::TempDir;
+
+RealFileSystem WithDriveC(const TempDir& dir) {
+  std::string root = dir.path().string();
+  return RealFileSystem([root](char drive) -> std::optional<std::string> {
+    if (drive == 'C') return root;
+    return std::nullopt;
+  });
+}
+
+std::string ReadAll(FileSystem& fs, const std::string& path) {
+  auto file = fs.OpenInput(path);
+  EXPECT_TRUE(file.ok()) << path;
+  if (!file) return {};
+  std::string bytes(64, '\0');
+  auto n = (*file)->Read(bytes.data(), bytes.size());
+  EXPECT_TRUE(n.ok());
+  bytes.resize(n.ok() ? *n : 0);
+  return bytes;
+}
+
+TEST(RealFileSystemTest, MatchesEveryComponentWithoutRegardToCase) {
+  TempDir dir;
+  dir.Write("Vbbs/Data/Seen.Dat", "210945\r\n");
+  dir.Write("Vbbs/Data/seen.dat.bak", "no");
+  RealFileSystem fs = WithDriveC(dir);
+  EXPECT_EQ(ReadAll(fs, "C:\\VBBS\\DATA\\SEEN.DAT"), "210945\r\n");
+  EXPECT_EQ(ReadAll(fs, "c:/vbbs/data/seen.dat"), "210945\r\n");
+}
+
+TEST(RealFileSystemTest, AnExactMatchWins) {
+  TempDir dir;
+  dir.Write("VFIDO1.TOS", "upper");
+  dir.Write("vfido1.tos", "lower");
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  EXPECT_EQ(ReadAll(fs, "vfido1.tos"), "lower");
+  EXPECT_EQ(ReadAll(fs, "VFIDO1.TOS"), "upper");
+}
+
+TEST(RealFileSystemTest, CreatesFilesAsTheProgramSpellsThem) {
+  TempDir dir;
+  dir.Write("Data/keep", "");
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  auto file = fs.OpenRandom("DATA\\vtraf1.dat", Access::ReadWrite);
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE(dir.Exists("Data/vtraf1.dat"));
+  auto again = fs.OpenAppend("data\\VTRAF1.DAT");
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(dir.Exists("Data/VTRAF1.DAT"));
+}
+
+TEST(RealFileSystemTest, ReportsErrorsWithTheirNumbers) {
+  TempDir dir;
+  dir.Write("adir/x", "");
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs([](char) { return std::nullopt; });
+  struct Case {
+    std::string path;
+    int number;
+  } cases[] = {
+      {"missing.tos", kFileNotFound},
+      {"nodir\\missing.tos", kFileNotFound},
+      {std::string("bad\0name", 8), kBadFileName},
+      {"Q:\\VBBS\\seen.dat", kDeviceUnavailable},
+      {"adir", kPathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto file = fs.OpenInput(c.path);
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.error().number, c.number);
+  }
+}
+
+TEST(RealFileSystemTest, ReportsSizesWithoutCreatingFiles) {
+  TempDir dir;
+  dir.Write("dbnetcfg.2", std::string(92, ' '));
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  auto missing = fs.FileSize("DBNETCFG.1");
+  ASSERT_TRUE(missing.ok());
+  EXPECT_FALSE(missing->has_value());
+  EXPECT_FALSE(dir.Exists("DBNETCFG.1"));
+  auto present = fs.FileSize("DBNETCFG.2");
+  ASSERT_TRUE(present.ok());
+  EXPECT_EQ(present->value_or(0), 92u);
+}
+
+TEST(RealFileSystemTest, ListsTheCurrentDirectory) {
+  TempDir dir;
+  dir.Write("vfido1.tos", "12345");
+  dir.Write("sub/x", "");
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  auto entries = fs.ListCurrentDirectory();
+  ASSERT_TRUE(entries.ok());
+  ASSERT_EQ(entries->size(), 2u);
+  for (const DirEntry& entry : *entries) {
+    if (entry.name == "vfido1.tos") {
+      EXPECT_EQ(entry.size, 5u);
+      EXPECT_FALSE(entry.is_directory);
+    } else {
+      EXPECT_EQ(entry.name, "sub");
+      EXPECT_TRUE(entry.is_directory);
+    }
+  }
+}
+
+TEST(RealFileSystemTest, ASecondLockWaitsThenGivesUp) {
+  TempDir dir;
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  auto first = fs.Lock("zorvikan.lck", 0);
+  ASSERT_TRUE(first.ok());
+  auto second = fs.Lock("ZORVIKAN.LCK", 100);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().number, kLockTimeout);
+  first->reset();
+  EXPECT_TRUE(fs.Lock("zorvikan.lck", 0).ok());
+}
+
+}  // namespace
+}  // namespace zorvikan::platform
