@@ -11,6 +11,8 @@
 
 namespace zorvikan::gather {
 
+inline constexpr int kDefaultLockWaitMs = 60000;
+
 struct GatherContext {
   platform::FileSystem& fs;
   const platform::Clock& clock;
@@ -18,6 +20,8 @@ struct GatherContext {
   ui::StatusWindow& window;
   const store::SysPathsRecord& paths;
   store::StatisticsFiles& files;
+  // How long a run waits for another gathering run on the same board to end.
+  int lock_wait_ms = kDefaultLockWaitMs;
 };
 
 // Runs the whole gathering run. A normal end (nothing to process, both toss

@@ -49,6 +49,16 @@ Status WriteAll(int fd, const std::string& path, std::string_view bytes, int64_t
   return Status::Ok();
 }
 
+// Makes a file's creation or removal durable: syncs the directory that holds it.
+void SyncDirectoryOf(const std::string& host_path) {
+  const size_t slash = host_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 class PosixInputFile final : public InputFile {
  public:
   PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -68,15 +78,19 @@ class PosixInputFile final : public InputFile {
 
 class PosixOutputFile final : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PosixOutputFile(int fd, std::string path, std::string host)
+      : fd_(fd), path_(std::move(path)), host_(std::move(host)) {}
   Status Write(std::string_view bytes) override {
     if (fd_.get() < 0) return MakeError(kBadFileNameOrNumber, path_, "file is closed");
     return WriteAll(fd_.get(), path_, bytes, -1);
   }
+  // Syncs the directory entry too, so that a file just created survives a
+  // power loss along with its contents.
   Status Sync() override {
     if (fd_.get() >= 0 && ::fsync(fd_.get()) != 0) {
       return ErrorFromErrno(path_, errno, "cannot sync");
     }
+    SyncDirectoryOf(host_);
     return Status::Ok();
   }
   Status Close() override {
@@ -91,6 +105,7 @@ class PosixOutputFile final : public OutputFile {
  private:
   Descriptor fd_;
   std::string path_;
+  std::string host_;
 };
 
 class PosixRandomFile final : public RandomFile {
@@ -226,7 +241,7 @@ Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(std::string_view 
   if (!host) return host.error();
   Result<int> fd = OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd) return fd.error();
-  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path)));
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
 }
 
 Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(std::string_view path) {
@@ -234,7 +249,7 @@ Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(std::string_view 
   if (!host) return host.error();
   Result<int> fd = OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_APPEND);
   if (!fd) return fd.error();
-  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path)));
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
 }
 
 Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(std::string_view path,
@@ -263,6 +278,7 @@ Status RealFileSystem::Remove(std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
   if (::unlink(host->c_str()) != 0) return ErrorFromErrno(std::string(path), errno, "cannot delete");
+  SyncDirectoryOf(*host);
   return Status::Ok();
 }
 
