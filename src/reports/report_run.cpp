@@ -1,11 +1,49 @@
-// Report runs (not written yet).
+// A report run: the report code of the command tail picks the report and its
+// frequency.
 #include "reports/report_run.hpp"
 
-namespace zorvikan::reports {
+#include <optional>
 
-platform::Status RunReport(std::string_view, store::StatisticsFiles&, const platform::Clock&,
-                           platform::Screen&) {
-  return platform::MakeError(platform::kPathFileAccessError, "", "reports are not available yet");
+#include "reports/echo_report.hpp"
+#include "reports/node_report.hpp"
+#include "reports/report_period.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+std::optional<Frequency> FrequencyOf(char letter) {
+  switch (letter) {
+    case 'D':
+      return Frequency::Daily;
+    case 'W':
+      return Frequency::Weekly;
+    case 'M':
+      return Frequency::Monthly;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+platform::Status RunReport(std::string_view command_tail,
+                           store::StatisticsFiles& files,
+                           const platform::Clock& clock,
+                           platform::Screen& screen) {
+  const std::string_view code =
+      command_tail.size() > 2 ? command_tail.substr(2, 2) : "";
+  const std::optional<Frequency> frequency =
+      code.size() == 2 ? FrequencyOf(code[1]) : std::nullopt;
+  if (frequency && code[0] == 'E') {
+    return RunEchoReport(command_tail, *frequency, files, clock, screen);
+  }
+  if (frequency && code[0] == 'N') {
+    return RunNodeReport(command_tail, *frequency, files, clock, screen);
+  }
+  // The caller only comes here with a known code.
+  return platform::MakeError(
+      platform::kBadFileNameOrNumber, "",
+      "no report is named \"" + std::string(code) + "\"");
 }
 
 }  // namespace zorvikan::reports

@@ -14,6 +14,7 @@ namespace zorvikan::reports {
 // `command_tail` holds a known report code in characters 3 and 4.
 [[nodiscard]] platform::Status RunReport(std::string_view command_tail,
                                          store::StatisticsFiles& files,
-                                         const platform::Clock& clock, platform::Screen& screen);
+                                         const platform::Clock& clock,
+                                         platform::Screen& screen);
 
 }  // namespace zorvikan::reports

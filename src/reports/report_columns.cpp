@@ -1,0 +1,98 @@
+// Column rules of the printed reports.
+#include "reports/report_columns.hpp"
+
+#include <charconv>
+
+namespace zorvikan::reports {
+namespace {
+
+// The decimal digits of a non-negative 128-bit value.
+std::string Digits(unsigned __int128 value) {
+  char buffer[40];
+  char* end = buffer + sizeof buffer;
+  char* begin = end;
+  do {
+    *--begin = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  return std::string(begin, end);
+}
+
+unsigned __int128 Magnitude(__int128 value) {
+  return value < 0 ? static_cast<unsigned __int128>(-value)
+                   : static_cast<unsigned __int128>(value);
+}
+
+}  // namespace
+
+std::string NumberForm(int64_t value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)ec;  // 24 bytes hold every 64-bit value
+  std::string text;
+  if (value >= 0) text += ' ';
+  text.append(buffer, end);
+  text += ' ';
+  return text;
+}
+
+std::string PercentageText(int64_t count, int64_t total) {
+  if (total == 0) return "0.0 %";
+  // Tenths of a percent: count * 1000 / total, rounded half away from zero.
+  const unsigned __int128 numerator =
+      Magnitude(static_cast<__int128>(count) * 1000);
+  const unsigned __int128 denominator = Magnitude(total);
+  unsigned __int128 tenths = numerator / denominator;
+  if (2 * (numerator % denominator) >= denominator) ++tenths;
+  const bool negative = (count < 0) != (total < 0) && tenths != 0;
+  std::string text = negative ? "-" : "";
+  text += Digits(tenths / 10);
+  text += '.';
+  text += static_cast<char>('0' + static_cast<int>(tenths % 10));
+  text += " %";
+  return text;
+}
+
+void ColumnText::Write(std::string_view text) {
+  text_.append(text);
+  column_ += static_cast<int>(text.size());
+}
+
+void ColumnText::WriteLine(std::string_view text) {
+  Write(text);
+  EndLine();
+}
+
+void ColumnText::EndLine() {
+  text_.append(line_end_);
+  column_ = 1;
+}
+
+void ColumnText::PadTo(int column) {
+  if (column_ > column) EndLine();
+  if (column_ < column) {
+    text_.append(static_cast<size_t>(column - column_), ' ');
+    column_ = column;
+  }
+}
+
+void ColumnText::WriteEndingAt(int last, std::string_view text) {
+  PadTo(last + 1 - static_cast<int>(text.size()));
+  Write(text);
+}
+
+void ColumnText::WriteNumberEndingAt(int last, int64_t value) {
+  const std::string form = NumberForm(value);
+  // The trailing space stands after the last digit, outside the placement.
+  PadTo(last + 2 - static_cast<int>(form.size()));
+  Write(form);
+}
+
+std::string ColumnText::Take() {
+  std::string text = std::move(text_);
+  text_.clear();
+  column_ = 1;
+  return text;
+}
+
+}  // namespace zorvikan::reports
