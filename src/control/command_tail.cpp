@@ -27,7 +27,8 @@ std::string_view ReportCodeOf(std::string_view tail) {
 }
 
 bool IsKnownReportCode(std::string_view code) {
-  constexpr std::array<std::string_view, 6> kCodes = {"ED", "EW", "EM", "ND", "NW", "NM"};
+  constexpr std::array<std::string_view, 6> kCodes = {"ED", "EW", "EM",
+                                                      "ND", "NW", "NM"};
   for (std::string_view known : kCodes) {
     if (code == known) return true;
   }
@@ -36,7 +37,8 @@ bool IsKnownReportCode(std::string_view code) {
 
 Mode SelectMode(std::string_view tail) {
   if (tail.find("/?") != std::string_view::npos) return Mode::Usage;
-  if (tail.find("/R") != std::string_view::npos && IsKnownReportCode(ReportCodeOf(tail))) {
+  if (tail.find("/R") != std::string_view::npos &&
+      IsKnownReportCode(ReportCodeOf(tail))) {
     return Mode::Report;
   }
   return Mode::Gathering;

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     platform::RealFileSystem fs;
     platform::SystemClock clock;
     platform::Screen screen(out, platform::DetectScreenTraits(STDOUT_FILENO));
-    control::Services services{fs, clock, screen, err,
-                               [&] { return ui::MakeStatusWindow(screen, clock); }};
+    control::Services services{fs, clock, screen, err, [&] {
+                                 return ui::MakeStatusWindow(screen, clock);
+                               }};
     std::vector<std::string> args(argv + 1, argv + argc);
     return control::Vuzivuv(args, services);
   } catch (const std::exception& e) {

@@ -24,7 +24,8 @@ std::string UsageText() {
       "",
       "    and where $$ indicates the period of time.",
       "",
-      "    e.g. to generate a Node report for the last 30 days, the commandline",
+      "    e.g. to generate a Node report for the last 30 days, the "
+      "commandline",
       "    would be:    ZORVIKAN /RND30 NETWORKID=4",
       "    or:          ZORVIKAN /RNW4 NETWORKID=4",
       "    or:          ZORVIKAN /RNM1 NETWORKID=4",

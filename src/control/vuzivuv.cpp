@@ -78,16 +78,16 @@ int Vuzivuv(const std::vector<std::string>& args, Services& services) {
       ShowUsage(services.screen);
       return kExitOk;
     case Mode::Report: {
-      platform::Status status =
-          reports::RunReport(tail, program->files, services.clock, services.screen);
+      platform::Status status = reports::RunReport(
+          tail, program->files, services.clock, services.screen);
       return status ? kExitOk : Fail(services, status.error());
     }
     case Mode::Gathering:
       break;
   }
   std::unique_ptr<ui::StatusWindow> window = services.make_window();
-  gather::GatherContext context{services.fs, services.clock, services.screen, *window,
-                                program->paths, program->files};
+  gather::GatherContext context{services.fs, services.clock, services.screen,
+                                *window,     program->paths, program->files};
   platform::Status status = gather::RunGathering(context);
   window->Finish();
   if (!status && status.error().number == platform::kOutOfMemory) {

@@ -36,7 +36,8 @@ struct StartedProgram {
 
 // Reads syspaths.cfg (created empty when missing) and opens the statistics
 // files in the data directory.
-[[nodiscard]] platform::Result<StartedProgram> StartUp(platform::FileSystem& fs);
+[[nodiscard]] platform::Result<StartedProgram> StartUp(
+    platform::FileSystem& fs);
 
 // Runs the program for its arguments (without the program name); gives the
 // exit status.

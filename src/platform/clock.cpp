@@ -38,13 +38,15 @@ const int64_t kSerialEpoch = DaysFromCivil(1899, 12, 30);
 }  // namespace
 
 double DateSerial(const LocalDateTime& when) {
-  const int64_t days = DaysFromCivil(when.year, when.month, when.day) - kSerialEpoch;
+  const int64_t days =
+      DaysFromCivil(when.year, when.month, when.day) - kSerialEpoch;
   const int seconds = when.hour * 3600 + when.minute * 60 + when.second;
   return static_cast<double>(days) + seconds / 86400.0;
 }
 
 LocalDateTime FromDateSerial(double serial) {
-  const auto total_seconds = static_cast<int64_t>(std::llround(serial * 86400.0));
+  const auto total_seconds =
+      static_cast<int64_t>(std::llround(serial * 86400.0));
   int64_t days = total_seconds / 86400;
   int64_t rest = total_seconds % 86400;
   if (rest < 0) {
@@ -61,13 +63,15 @@ LocalDateTime FromDateSerial(double serial) {
 
 std::string FormatDate(const LocalDateTime& when) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", when.month, when.day, when.year);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", when.month, when.day,
+                when.year);
   return text;
 }
 
 std::string FormatTime(const LocalDateTime& when) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.hour, when.minute, when.second);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.hour, when.minute,
+                when.second);
   return text;
 }
 

@@ -1,5 +1,5 @@
-// Local date and time, the date serial (days since 30 December 1899 with the time
-// of day as the fraction) and the texts mm-dd-yyyy and hh:mm:ss.
+// Local date and time, the date serial (days since 30 December 1899 with the
+// time of day as the fraction) and the texts mm-dd-yyyy and hh:mm:ss.
 #pragma once
 
 #include <string>

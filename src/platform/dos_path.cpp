@@ -14,7 +14,8 @@ void AppendComponents(std::string_view text, SplitPath& out) {
   while (start <= text.size()) {
     size_t end = start;
     while (end < text.size() && !IsSeparator(text[end])) ++end;
-    if (end > start) out.components.emplace_back(text.substr(start, end - start));
+    if (end > start)
+      out.components.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
 }
@@ -45,7 +46,9 @@ bool MatchPart(std::string_view name, std::string_view pattern) {
 
 }  // namespace
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string AsciiUpper(std::string_view text) {
   std::string out(text);
@@ -61,7 +64,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-Result<SplitPath> SplitDosPath(std::string_view path, const DriveLookup& drives) {
+Result<SplitPath> SplitDosPath(std::string_view path,
+                               const DriveLookup& drives) {
   if (path.empty() || path.find('\0') != std::string_view::npos) {
     return MakeError(kBadFileName, std::string(path));
   }
@@ -69,12 +73,14 @@ Result<SplitPath> SplitDosPath(std::string_view path, const DriveLookup& drives)
   std::string_view rest = path;
   if (rest.size() >= 2 && rest[1] == ':') {
     char letter = AsciiUpper(rest[0]);
-    if (letter < 'A' || letter > 'Z') return MakeError(kBadFileName, std::string(path));
+    if (letter < 'A' || letter > 'Z')
+      return MakeError(kBadFileName, std::string(path));
     std::optional<std::string> root = drives ? drives(letter) : std::nullopt;
     if (!root) {
       return MakeError(kDeviceUnavailable, std::string(path),
-                       std::string("drive ") + letter + ": is not mapped (set ZORVIKAN_DRIVE_" +
-                           letter + ")");
+                       std::string("drive ") + letter +
+                           ": is not mapped (set ZORVIKAN_DRIVE_" + letter +
+                           ")");
     }
     if (root->empty()) return MakeError(kBadFileName, std::string(path));
     out.absolute = IsSeparator((*root)[0]);
@@ -104,8 +110,9 @@ std::optional<ShortName> ToShortName(std::string_view host_name) {
   if (host_name == "." || host_name == "..") return std::nullopt;
   size_t dot = host_name.find('.');
   std::string_view base = host_name.substr(0, dot);
-  std::string_view ext =
-      dot == std::string_view::npos ? std::string_view{} : host_name.substr(dot + 1);
+  std::string_view ext = dot == std::string_view::npos
+                             ? std::string_view{}
+                             : host_name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return std::nullopt;
   if (!std::all_of(base.begin(), base.end(), IsDosNameChar) ||
       !std::all_of(ext.begin(), ext.end(), IsDosNameChar)) {
@@ -117,8 +124,9 @@ std::optional<ShortName> ToShortName(std::string_view host_name) {
 bool MatchesWildcard(const ShortName& name, std::string_view pattern) {
   size_t dot = pattern.find('.');
   std::string_view base = pattern.substr(0, dot);
-  std::string_view ext =
-      dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
+  std::string_view ext = dot == std::string_view::npos
+                             ? std::string_view{}
+                             : pattern.substr(dot + 1);
   return MatchPart(name.base, base) && MatchPart(name.extension, ext);
 }
 

@@ -26,7 +26,8 @@ using DriveLookup = std::function<std::optional<std::string>(char drive)>;
 // separate. A leading "X:" is replaced by the host directory the lookup names;
 // an unmapped drive is error 68. A NUL byte, an empty path or an empty drive
 // mapping is error 64.
-Result<SplitPath> SplitDosPath(std::string_view path, const DriveLookup& drives);
+Result<SplitPath> SplitDosPath(std::string_view path,
+                               const DriveLookup& drives);
 
 // Joins a split path back into a host path ("/" separated).
 std::string JoinHostPath(const SplitPath& path);

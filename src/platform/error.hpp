@@ -19,10 +19,10 @@ inline constexpr int kBadFileName = 64;
 inline constexpr int kDeviceUnavailable = 68;
 inline constexpr int kDiskNotReady = 71;
 // The "other" kinds: retried by a gathering run, then reported.
-inline constexpr int kDiskFull = 61;            // ENOSPC, EDQUOT, EFBIG
-inline constexpr int kPermissionDenied = 70;    // EACCES, EPERM, EROFS
-inline constexpr int kPathFileAccessError = 75; // EISDIR, ENOTDIR, EBUSY, ...
-inline constexpr int kLockTimeout = 90;         // another run holds the data lock
+inline constexpr int kDiskFull = 61;             // ENOSPC, EDQUOT, EFBIG
+inline constexpr int kPermissionDenied = 70;     // EACCES, EPERM, EROFS
+inline constexpr int kPathFileAccessError = 75;  // EISDIR, ENOTDIR, EBUSY, ...
+inline constexpr int kLockTimeout = 90;  // another run holds the data lock
 
 struct Error {
   int number = 0;
@@ -40,7 +40,8 @@ struct Error {
 
 // Maps a host errno to an error number.
 int ErrorNumberFromErrno(int host_errno);
-Error ErrorFromErrno(std::string path, int host_errno, std::string context = {});
+Error ErrorFromErrno(std::string path, int host_errno,
+                     std::string context = {});
 Error MakeError(int number, std::string path, std::string context = {});
 // The platform's own text for an error number ("File not found").
 const char* ErrorNumberText(int number);
@@ -48,7 +49,8 @@ const char* ErrorNumberText(int number);
 class [[nodiscard]] Status {
  public:
   Status() = default;
-  Status(Error error) : error_(std::move(error)) {}  // NOLINT: implicit by design
+  Status(Error error)
+      : error_(std::move(error)) {}  // NOLINT: implicit by design
   static Status Ok() { return {}; }
 
   bool ok() const { return !error_.has_value(); }
@@ -63,7 +65,8 @@ template <typename T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error error) : value_(std::move(error)) {}  // NOLINT: implicit by design
+  Result(Error error)
+      : value_(std::move(error)) {}  // NOLINT: implicit by design
 
   bool ok() const { return std::holds_alternative<T>(value_); }
   explicit operator bool() const { return ok(); }

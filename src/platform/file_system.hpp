@@ -40,8 +40,10 @@ class RandomFile {
   virtual ~RandomFile() = default;
   [[nodiscard]] virtual Result<uint64_t> Size() = 0;
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
-  [[nodiscard]] virtual Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) = 0;
-  [[nodiscard]] virtual Status WriteAt(uint64_t offset, std::string_view bytes) = 0;
+  [[nodiscard]] virtual Result<size_t> ReadAt(uint64_t offset, char* buffer,
+                                              size_t size) = 0;
+  [[nodiscard]] virtual Status WriteAt(uint64_t offset,
+                                       std::string_view bytes) = 0;
   [[nodiscard]] virtual Status Truncate(uint64_t size) = 0;
   [[nodiscard]] virtual Status Sync() = 0;
   virtual const std::string& path() const = 0;
@@ -68,28 +70,34 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens an existing file for reading; a missing file is error 53.
-  [[nodiscard]] virtual Result<std::unique_ptr<InputFile>> OpenInput(std::string_view path) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<InputFile>> OpenInput(
+      std::string_view path) = 0;
   // Creates the file, or empties an existing one.
-  [[nodiscard]] virtual Result<std::unique_ptr<OutputFile>> OpenOutput(std::string_view path) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<OutputFile>> OpenOutput(
+      std::string_view path) = 0;
   // Opens for appending at the end; a missing file is created empty.
-  [[nodiscard]] virtual Result<std::unique_ptr<OutputFile>> OpenAppend(std::string_view path) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<OutputFile>> OpenAppend(
+      std::string_view path) = 0;
   // Opens for random access; a missing file is created empty.
-  [[nodiscard]] virtual Result<std::unique_ptr<RandomFile>> OpenRandom(std::string_view path,
-                                                                       Access access) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<RandomFile>> OpenRandom(
+      std::string_view path, Access access) = 0;
   // The size of a file, or nothing when there is no such file. Creates nothing.
-  [[nodiscard]] virtual Result<std::optional<uint64_t>> FileSize(std::string_view path) = 0;
+  [[nodiscard]] virtual Result<std::optional<uint64_t>> FileSize(
+      std::string_view path) = 0;
   // Deletes a file; a missing file is error 53.
   [[nodiscard]] virtual Status Remove(std::string_view path) = 0;
   // Replaces `to` by `from` in one step.
-  [[nodiscard]] virtual Status Rename(std::string_view from, std::string_view to) = 0;
+  [[nodiscard]] virtual Status Rename(std::string_view from,
+                                      std::string_view to) = 0;
   // The files and directories of the current directory, in no particular order.
-  [[nodiscard]] virtual Result<std::vector<DirEntry>> ListCurrentDirectory() = 0;
+  [[nodiscard]] virtual Result<std::vector<DirEntry>>
+  ListCurrentDirectory() = 0;
   // The current directory's name as a listing heading shows it.
   virtual std::string CurrentDirectoryName() = 0;
   // Takes an exclusive advisory lock on `path` (created if missing), waiting at
   // most `wait_ms` milliseconds; error kLockTimeout when it stays taken.
-  [[nodiscard]] virtual Result<std::unique_ptr<FileLock>> Lock(std::string_view path,
-                                                               int wait_ms) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<FileLock>> Lock(
+      std::string_view path, int wait_ms) = 0;
 };
 
 }  // namespace zorvikan::platform

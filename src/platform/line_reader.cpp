@@ -10,7 +10,8 @@ namespace {
 constexpr char kCtrlZ = '\x1a';
 }
 
-LineReader::LineReader(InputFile& file, size_t block) : file_(file), buffer_(block) {}
+LineReader::LineReader(InputFile& file, size_t block)
+    : file_(file), buffer_(block) {}
 
 Status LineReader::Fill() {
   if (begin_ > 0) {
@@ -40,7 +41,8 @@ Result<std::optional<std::string_view>> LineReader::Next() {
     const char* start = buffer_.data() + begin_;
     const size_t available = end_ - begin_;
     if (const void* nl = std::memchr(start, '\n', available)) {
-      const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - start);
+      const size_t length =
+          static_cast<size_t>(static_cast<const char*>(nl) - start);
       begin_ += length + 1;
       if (skipping_) {
         skipping_ = false;
@@ -52,17 +54,19 @@ Result<std::optional<std::string_view>> LineReader::Next() {
       if (available == 0 || skipping_) return std::optional<std::string_view>();
       begin_ = end_;
       std::string_view line = Clean({start, available});
-      const bool only_ctrl_z =
-          std::all_of(start, start + available, [](char c) { return c == kCtrlZ; });
+      const bool only_ctrl_z = std::all_of(start, start + available,
+                                           [](char c) { return c == kCtrlZ; });
       if (only_ctrl_z) return std::optional<std::string_view>();
       return std::optional<std::string_view>(line);
     }
     if (available == buffer_.size()) {
-      // A line longer than the whole buffer: hand out what fits and skip the rest.
+      // A line longer than the whole buffer: hand out what fits and skip the
+      // rest.
       begin_ = end_;
       const bool was_skipping = skipping_;
       skipping_ = true;
-      if (!was_skipping) return std::optional<std::string_view>(Clean({start, available}));
+      if (!was_skipping)
+        return std::optional<std::string_view>(Clean({start, available}));
       continue;
     }
     if (Status filled = Fill(); !filled) return filled.error();

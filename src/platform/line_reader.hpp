@@ -14,7 +14,7 @@ namespace zorvikan::platform {
 
 class LineReader {
  public:
-  static constexpr size_t kDefaultBlock = 256 * 1024;
+  static constexpr size_t kDefaultBlock = size_t{256} * 1024;
 
   // Lines longer than `block` bytes are cut to their first `block` bytes; the
   // rest of such a line is skipped, so memory stays bounded.

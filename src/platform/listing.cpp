@@ -33,23 +33,27 @@ std::string FormatListingLine(const ShortName& name, uint64_t size,
   const int hour12 = modified.hour % 12 == 0 ? 12 : modified.hour % 12;
   const char marker = modified.hour < 12 ? 'a' : 'p';
   char line[96];
-  std::snprintf(line, sizeof line, "%-8s %-3s%14s %02d-%02d-%02d  %2d:%02d%c", name.base.c_str(),
-                name.extension.c_str(), size_text.c_str(), modified.month, modified.day,
-                modified.year % 100, hour12, modified.minute, marker);
+  std::snprintf(line, sizeof line, "%-8s %-3s%14s %02d-%02d-%02d  %2d:%02d%c",
+                name.base.c_str(), name.extension.c_str(), size_text.c_str(),
+                modified.month, modified.day, modified.year % 100, hour12,
+                modified.minute, marker);
   return line;
 }
 
-std::string FormatListing(const std::vector<DirEntry>& entries, std::string_view pattern,
+std::string FormatListing(const std::vector<DirEntry>& entries,
+                          std::string_view pattern,
                           std::string_view directory_name) {
   std::vector<Listed> listed;
   for (const DirEntry& entry : entries) {
     if (entry.is_directory) continue;
     std::optional<ShortName> name = ToShortName(entry.name);
-    if (name && MatchesWildcard(*name, pattern)) listed.push_back({*name, &entry});
+    if (name && MatchesWildcard(*name, pattern))
+      listed.push_back({*name, &entry});
   }
   std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
     if (a.name.base != b.name.base) return a.name.base < b.name.base;
-    if (a.name.extension != b.name.extension) return a.name.extension < b.name.extension;
+    if (a.name.extension != b.name.extension)
+      return a.name.extension < b.name.extension;
     return a.entry->name < b.entry->name;
   });
 
@@ -64,15 +68,17 @@ std::string FormatListing(const std::vector<DirEntry>& entries, std::string_view
     total += item.entry->size;
   }
   char summary[96];
-  std::snprintf(summary, sizeof summary, "%9zu file(s) %14s bytes\r\n", listed.size(),
-                WithThousands(total).c_str());
+  std::snprintf(summary, sizeof summary, "%9zu file(s) %14s bytes\r\n",
+                listed.size(), WithThousands(total).c_str());
   return out + summary;
 }
 
-Status WriteListing(FileSystem& fs, std::string_view pattern, std::string_view out_path) {
+Status WriteListing(FileSystem& fs, std::string_view pattern,
+                    std::string_view out_path) {
   Result<std::vector<DirEntry>> entries = fs.ListCurrentDirectory();
   if (!entries) return entries.error();
-  const std::string text = FormatListing(*entries, pattern, fs.CurrentDirectoryName());
+  const std::string text =
+      FormatListing(*entries, pattern, fs.CurrentDirectoryName());
   Result<std::unique_ptr<OutputFile>> file = fs.OpenOutput(out_path);
   if (!file) return file.error();
   if (Status written = (*file)->Write(text); !written) return written;

@@ -35,7 +35,8 @@ class Descriptor {
   int fd_;
 };
 
-Status WriteAll(int fd, const std::string& path, std::string_view bytes, int64_t offset) {
+Status WriteAll(int fd, const std::string& path, std::string_view bytes,
+                int64_t offset) {
   while (!bytes.empty()) {
     ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
                            : ::pwrite(fd, bytes.data(), bytes.size(), offset);
@@ -49,10 +50,12 @@ Status WriteAll(int fd, const std::string& path, std::string_view bytes, int64_t
   return Status::Ok();
 }
 
-// Makes a file's creation or removal durable: syncs the directory that holds it.
+// Makes a file's creation or removal durable: syncs the directory that holds
+// it.
 void SyncDirectoryOf(const std::string& host_path) {
   const size_t slash = host_path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
+  const std::string dir =
+      slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -81,7 +84,8 @@ class PosixOutputFile final : public OutputFile {
   PosixOutputFile(int fd, std::string path, std::string host)
       : fd_(fd), path_(std::move(path)), host_(std::move(host)) {}
   Status Write(std::string_view bytes) override {
-    if (fd_.get() < 0) return MakeError(kBadFileNameOrNumber, path_, "file is closed");
+    if (fd_.get() < 0)
+      return MakeError(kBadFileNameOrNumber, path_, "file is closed");
     return WriteAll(fd_.get(), path_, bytes, -1);
   }
   // Syncs the directory entry too, so that a file just created survives a
@@ -113,7 +117,8 @@ class PosixRandomFile final : public RandomFile {
   PosixRandomFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   Result<uint64_t> Size() override {
     struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) return ErrorFromErrno(path_, errno, "cannot stat");
+    if (::fstat(fd_.get(), &st) != 0)
+      return ErrorFromErrno(path_, errno, "cannot stat");
     return static_cast<uint64_t>(st.st_size);
   }
   Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
@@ -140,7 +145,8 @@ class PosixRandomFile final : public RandomFile {
     return Status::Ok();
   }
   Status Sync() override {
-    if (::fsync(fd_.get()) != 0) return ErrorFromErrno(path_, errno, "cannot sync");
+    if (::fsync(fd_.get()) != 0)
+      return ErrorFromErrno(path_, errno, "cannot sync");
     return Status::Ok();
   }
   const std::string& path() const override { return path_; }
@@ -160,7 +166,8 @@ class PosixFileLock final : public FileLock {
 };
 
 // Finds the entry of `dir` whose name equals `name` without regard to case.
-std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name) {
+std::optional<std::string> FindIgnoringCase(const std::string& dir,
+                                            const std::string& name) {
   DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
   if (handle == nullptr) return std::nullopt;
   std::optional<std::string> found;
@@ -174,7 +181,8 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::s
   return found;
 }
 
-Result<int> OpenDescriptor(const std::string& host, const std::string& path, int flags) {
+Result<int> OpenDescriptor(const std::string& host, const std::string& path,
+                           int flags) {
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return ErrorFromErrno(path, errno, "cannot open");
   struct stat st {};
@@ -194,7 +202,8 @@ LocalDateTime ToLocal(time_t when) {
 
 }  // namespace
 
-RealFileSystem::RealFileSystem(DriveLookup drives) : drives_(std::move(drives)) {}
+RealFileSystem::RealFileSystem(DriveLookup drives)
+    : drives_(std::move(drives)) {}
 
 DriveLookup RealFileSystem::EnvironmentDrives() {
   return [](char drive) -> std::optional<std::string> {
@@ -206,19 +215,25 @@ DriveLookup RealFileSystem::EnvironmentDrives() {
   };
 }
 
-Result<std::string> RealFileSystem::ResolveHostPath(std::string_view path) const {
+Result<std::string> RealFileSystem::ResolveHostPath(
+    std::string_view path) const {
   Result<SplitPath> split = SplitDosPath(path, drives_);
   if (!split) return split.error();
   std::string host = split->absolute ? "/" : "";
   bool first = true;
   for (const std::string& component : split->components) {
     std::string dir = host;
-    std::string candidate = host + (first || host == "/" ? "" : "/") + component;
+    const char* separator = first || host == "/" ? "" : "/";
+    std::string candidate = host;
+    candidate.append(separator).append(component);
     struct stat st {};
-    if (component != "." && component != ".." && ::lstat(candidate.c_str(), &st) != 0) {
+    if (component != "." && component != ".." &&
+        ::lstat(candidate.c_str(), &st) != 0) {
       std::string lookup_dir = dir.empty() ? "." : dir;
-      if (std::optional<std::string> match = FindIgnoringCase(lookup_dir, component)) {
-        candidate = host + (first || host == "/" ? "" : "/") + *match;
+      if (std::optional<std::string> match =
+              FindIgnoringCase(lookup_dir, component)) {
+        candidate = host;
+        candidate.append(separator).append(*match);
       }
     }
     host = candidate;
@@ -228,41 +243,51 @@ Result<std::string> RealFileSystem::ResolveHostPath(std::string_view path) const
   return host;
 }
 
-Result<std::unique_ptr<InputFile>> RealFileSystem::OpenInput(std::string_view path) {
+Result<std::unique_ptr<InputFile>> RealFileSystem::OpenInput(
+    std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
   Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDONLY);
   if (!fd) return fd.error();
-  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(*fd, std::string(path)));
+  return std::unique_ptr<InputFile>(
+      std::make_unique<PosixInputFile>(*fd, std::string(path)));
 }
 
-Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(std::string_view path) {
+Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(
+    std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  Result<int> fd = OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_TRUNC);
+  Result<int> fd =
+      OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd) return fd.error();
-  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
 }
 
-Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(std::string_view path) {
+Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(
+    std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  Result<int> fd = OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_APPEND);
+  Result<int> fd =
+      OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_APPEND);
   if (!fd) return fd.error();
-  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
 }
 
-Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(std::string_view path,
-                                                               Access access) {
+Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
+    std::string_view path, Access access) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
   const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CREAT;
   Result<int> fd = OpenDescriptor(*host, std::string(path), flags);
   if (!fd) return fd.error();
-  return std::unique_ptr<RandomFile>(std::make_unique<PosixRandomFile>(*fd, std::string(path)));
+  return std::unique_ptr<RandomFile>(
+      std::make_unique<PosixRandomFile>(*fd, std::string(path)));
 }
 
-Result<std::optional<uint64_t>> RealFileSystem::FileSize(std::string_view path) {
+Result<std::optional<uint64_t>> RealFileSystem::FileSize(
+    std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
   struct stat st {};
@@ -270,14 +295,16 @@ Result<std::optional<uint64_t>> RealFileSystem::FileSize(std::string_view path) 
     if (errno == ENOENT) return std::optional<uint64_t>();
     return ErrorFromErrno(std::string(path), errno, "cannot stat");
   }
-  if (S_ISDIR(st.st_mode)) return ErrorFromErrno(std::string(path), EISDIR, "cannot open");
+  if (S_ISDIR(st.st_mode))
+    return ErrorFromErrno(std::string(path), EISDIR, "cannot open");
   return std::optional<uint64_t>(static_cast<uint64_t>(st.st_size));
 }
 
 Status RealFileSystem::Remove(std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  if (::unlink(host->c_str()) != 0) return ErrorFromErrno(std::string(path), errno, "cannot delete");
+  if (::unlink(host->c_str()) != 0)
+    return ErrorFromErrno(std::string(path), errno, "cannot delete");
   SyncDirectoryOf(*host);
   return Status::Ok();
 }
@@ -295,15 +322,17 @@ Status RealFileSystem::Rename(std::string_view from, std::string_view to) {
 
 Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {
   DIR* handle = ::opendir(".");
-  if (handle == nullptr) return ErrorFromErrno(".", errno, "cannot list the directory");
+  if (handle == nullptr)
+    return ErrorFromErrno(".", errno, "cannot list the directory");
   std::vector<DirEntry> entries;
   while (dirent* entry = ::readdir(handle)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) continue;  // a dangling link lists nothing
-    entries.push_back(DirEntry{name, static_cast<uint64_t>(st.st_size), ToLocal(st.st_mtime),
-                               S_ISDIR(st.st_mode)});
+    if (::stat(name.c_str(), &st) != 0)
+      continue;  // a dangling link lists nothing
+    entries.push_back(DirEntry{name, static_cast<uint64_t>(st.st_size),
+                               ToLocal(st.st_mtime), S_ISDIR(st.st_mode)});
   }
   ::closedir(handle);
   return entries;
@@ -315,16 +344,19 @@ std::string RealFileSystem::CurrentDirectoryName() {
   return buffer;
 }
 
-Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(std::string_view path, int wait_ms) {
+Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(std::string_view path,
+                                                       int wait_ms) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
   Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDWR | O_CREAT);
   if (!fd) return fd.error();
   Descriptor guard(*fd);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
     if (::flock(guard.get(), LOCK_EX | LOCK_NB) == 0) {
-      return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(guard.Release()));
+      return std::unique_ptr<FileLock>(
+          std::make_unique<PosixFileLock>(guard.Release()));
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
       return ErrorFromErrno(std::string(path), errno, "cannot lock");

@@ -1,4 +1,5 @@
-// The file system of the host, reached through POSIX calls, with DOS path rules:
+// The file system of the host, reached through POSIX calls, with DOS path
+// rules:
 // "\" separators, mapped drive letters and case-blind name lookup.
 #pragma once
 
@@ -9,21 +10,26 @@ namespace zorvikan::platform {
 
 class RealFileSystem final : public FileSystem {
  public:
-  // `drives` maps drive letters; by default ZORVIKAN_DRIVE_<X> from the environment.
+  // `drives` maps drive letters; by default ZORVIKAN_DRIVE_<X> from the
+  // environment.
   explicit RealFileSystem(DriveLookup drives = EnvironmentDrives());
 
   static DriveLookup EnvironmentDrives();
 
   Result<std::unique_ptr<InputFile>> OpenInput(std::string_view path) override;
-  Result<std::unique_ptr<OutputFile>> OpenOutput(std::string_view path) override;
-  Result<std::unique_ptr<OutputFile>> OpenAppend(std::string_view path) override;
-  Result<std::unique_ptr<RandomFile>> OpenRandom(std::string_view path, Access access) override;
+  Result<std::unique_ptr<OutputFile>> OpenOutput(
+      std::string_view path) override;
+  Result<std::unique_ptr<OutputFile>> OpenAppend(
+      std::string_view path) override;
+  Result<std::unique_ptr<RandomFile>> OpenRandom(std::string_view path,
+                                                 Access access) override;
   Result<std::optional<uint64_t>> FileSize(std::string_view path) override;
   Status Remove(std::string_view path) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Result<std::vector<DirEntry>> ListCurrentDirectory() override;
   std::string CurrentDirectoryName() override;
-  Result<std::unique_ptr<FileLock>> Lock(std::string_view path, int wait_ms) override;
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view path,
+                                         int wait_ms) override;
 
   // The host path that a program path names: every component that exists in
   // some letter case is spelled as on disk (an exact match wins); the rest

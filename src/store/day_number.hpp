@@ -11,6 +11,8 @@ inline constexpr int kDayNumberOffset = 30000;
 // The fraction of the day is dropped.
 int DayNumber(double date_serial);
 int DayNumber(const platform::LocalDateTime& when);
-inline int DayNumber(const platform::Clock& clock) { return DayNumber(clock.Now()); }
+inline int DayNumber(const platform::Clock& clock) {
+  return DayNumber(clock.Now());
+}
 
 }  // namespace zorvikan::store

@@ -51,7 +51,9 @@ struct RecordLayout<SourceNodeTally> {
     GetText(in + 24, r.NetworkId);
     return r;
   }
-  static std::string_view Name(const SourceNodeTally& r) { return FieldText(r.Node); }
+  static std::string_view Name(const SourceNodeTally& r) {
+    return FieldText(r.Node);
+  }
 };
 static_assert(4 + 20 + 2 == kSourceNodeRecordLength);
 
@@ -93,7 +95,9 @@ struct RecordLayout<DestNodeTally> {
     GetText(in + 44, r.NetworkId);
     return r;
   }
-  static std::string_view Name(const DestNodeTally& r) { return FieldText(r.Node); }
+  static std::string_view Name(const DestNodeTally& r) {
+    return FieldText(r.Node);
+  }
 };
 static_assert(2 + 40 + 2 + 2 == kDestNodeRecordLength);
 

@@ -31,7 +31,8 @@ class RecordFile {
   // Record n, counting from 1.
   [[nodiscard]] platform::Result<Record> Read(uint64_t n) {
     char bytes[kLength];
-    platform::Result<size_t> got = file_.ReadAt((n - 1) * kLength, bytes, kLength);
+    platform::Result<size_t> got =
+        file_.ReadAt((n - 1) * kLength, bytes, kLength);
     if (!got) return got.error();
     if (*got != kLength) {
       return platform::MakeError(platform::kBadFileNameOrNumber, file_.path(),
@@ -49,11 +50,12 @@ class RecordFile {
     uint64_t next = 0;
     while (next < *count) {
       const uint64_t batch = std::min<uint64_t>(kBlockRecords, *count - next);
-      platform::Result<size_t> got =
-          file_.ReadAt(next * kLength, block.data(), static_cast<size_t>(batch * kLength));
+      platform::Result<size_t> got = file_.ReadAt(
+          next * kLength, block.data(), static_cast<size_t>(batch * kLength));
       if (!got) return got.error();
       const uint64_t whole = *got / kLength;
-      for (uint64_t i = 0; i < whole; ++i) visit(Layout::Decode(block.data() + i * kLength));
+      for (uint64_t i = 0; i < whole; ++i)
+        visit(Layout::Decode(block.data() + i * kLength));
       if (whole < batch) break;  // the file shrank while we read it
       next += batch;
     }
@@ -63,7 +65,8 @@ class RecordFile {
   // The bytes of a batch of records, as they will stand in the file.
   static std::string Encode(const std::vector<Record>& records) {
     std::string bytes(records.size() * kLength, '\0');
-    for (size_t i = 0; i < records.size(); ++i) Layout::Encode(records[i], bytes.data() + i * kLength);
+    for (size_t i = 0; i < records.size(); ++i)
+      Layout::Encode(records[i], bytes.data() + i * kLength);
     return bytes;
   }
 

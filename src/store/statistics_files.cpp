@@ -6,8 +6,8 @@ namespace zorvikan::store {
 platform::Result<StatisticsFiles> OpenStatisticsFiles(platform::FileSystem& fs,
                                                       std::string_view prefix) {
   StatisticsFiles files;
-  std::unique_ptr<platform::RandomFile>* slots[] = {&files.source_nodes, &files.echoes,
-                                                    &files.dest_nodes};
+  std::unique_ptr<platform::RandomFile>* slots[] = {
+      &files.source_nodes, &files.echoes, &files.dest_nodes};
   const char* names[] = {kSourceNodeFile, kEchoFile, kDestNodeFile};
   for (int i = 0; i < 3; ++i) {
     std::string path = std::string(prefix) + names[i];

@@ -17,14 +17,18 @@ struct StatisticsFiles {
   std::unique_ptr<platform::RandomFile> echoes;        // vtraf2.dat
   std::unique_ptr<platform::RandomFile> dest_nodes;    // vtraf3.dat
 
-  RecordFile<SourceNodeTally> SourceNodes() { return RecordFile<SourceNodeTally>(*source_nodes); }
+  RecordFile<SourceNodeTally> SourceNodes() {
+    return RecordFile<SourceNodeTally>(*source_nodes);
+  }
   RecordFile<EchoTally> Echoes() { return RecordFile<EchoTally>(*echoes); }
-  RecordFile<DestNodeTally> DestNodes() { return RecordFile<DestNodeTally>(*dest_nodes); }
+  RecordFile<DestNodeTally> DestNodes() {
+    return RecordFile<DestNodeTally>(*dest_nodes);
+  }
 };
 
 // Opens prefix + "vtraf1.dat", "vtraf2.dat", "vtraf3.dat" in that order, for
 // reading and writing, creating each that is missing.
-[[nodiscard]] platform::Result<StatisticsFiles> OpenStatisticsFiles(platform::FileSystem& fs,
-                                                                   std::string_view prefix);
+[[nodiscard]] platform::Result<StatisticsFiles> OpenStatisticsFiles(
+    platform::FileSystem& fs, std::string_view prefix);
 
 }  // namespace zorvikan::store

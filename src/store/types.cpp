@@ -5,7 +5,8 @@ namespace zorvikan::store {
 
 std::string_view TrimTrailingSpaces(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+  return end == std::string_view::npos ? std::string_view{}
+                                       : text.substr(0, end + 1);
 }
 
 std::string_view TrimSpaces(std::string_view text) {

@@ -1,5 +1,6 @@
 // The records of the three statistics files and of the board's configuration,
-// with their fixed byte layouts (16-bit little-endian integers, space-padded text).
+// with their fixed byte layouts (16-bit little-endian integers, space-padded
+// text).
 #pragma once
 
 #include <algorithm>
@@ -51,7 +52,7 @@ struct SysPathsRecord {
 
   // Field 0 to 8, whole (40 bytes).
   std::string_view Field(int index) const {
-    return std::string_view(bytes.data() + 40 * index, 40);
+    return std::string_view(bytes.data() + std::ptrdiff_t{40} * index, 40);
   }
   // Field with trailing spaces removed, the form paths are built from.
   std::string_view Path(int index) const;
@@ -73,7 +74,8 @@ void SetField(std::array<char, N>& field, std::string_view text) {
   text.copy(field.data(), std::min(N, text.size()));
 }
 
-// The text with leading and trailing spaces removed, as names and keys are compared.
+// The text with leading and trailing spaces removed, as names and keys are
+// compared.
 std::string_view TrimSpaces(std::string_view text);
 std::string_view TrimTrailingSpaces(std::string_view text);
 
