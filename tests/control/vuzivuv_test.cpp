@@ -23,7 +23,8 @@ class NullWindow final : public ui::StatusWindow {
 struct Harness {
   explicit Harness(platform::ScreenTraits traits = {}) : screen(out, traits) {}
   int Run(const std::vector<std::string>& args) {
-    Services services{fs, clock, screen, err, [] { return std::make_unique<NullWindow>(); }};
+    Services services{fs, clock, screen, err,
+                      [] { return std::make_unique<NullWindow>(); }};
     return Vuzivuv(args, services);
   }
   testing::FakeFileSystem fs;
@@ -63,7 +64,8 @@ TEST(UsageTest, PrintsTheTwentyFiveLinesInBrightWhite) {
       "\n"
       "    and where $$ indicates the period of time.\n"
       "\n"
-      "    e.g. to generate a Node report for the last 30 days, the commandline\n"
+      "    e.g. to generate a Node report for the last 30 days, the "
+      "commandline\n"
       "    would be:    ZORVIKAN /RND30 NETWORKID=4\n"
       "    or:          ZORVIKAN /RNW4 NETWORKID=4\n"
       "    or:          ZORVIKAN /RNM1 NETWORKID=4\n"
@@ -80,9 +82,10 @@ TEST(StartUpTest, CreatesAMissingConfigurationAndTheStatisticsFilesHere) {
   EXPECT_EQ(h.Run({"/RND30", "/?"}), kExitOk);
   EXPECT_EQ(h.out.text(), UsageText());
   EXPECT_EQ(h.fs.operations(),
-            (std::vector<std::string>{"FileSize syspaths.cfg", "OpenRandom syspaths.cfg",
-                                      "OpenRandom vtraf1.dat", "OpenRandom vtraf2.dat",
-                                      "OpenRandom vtraf3.dat"}));
+            (std::vector<std::string>{
+                "FileSize syspaths.cfg", "OpenRandom syspaths.cfg",
+                "OpenRandom vtraf1.dat", "OpenRandom vtraf2.dat",
+                "OpenRandom vtraf3.dat"}));
   EXPECT_EQ(h.fs.Read("syspaths.cfg"), "");
 }
 
@@ -92,7 +95,8 @@ TEST(StartUpTest, OpensTheStatisticsFilesInTheDataDirectory) {
   EXPECT_EQ(h.Run({"/?"}), kExitOk);
   EXPECT_TRUE(h.fs.Exists("C:\\VBBS\\DATA\\vtraf1.dat"));
   EXPECT_TRUE(h.fs.Exists("C:\\VBBS\\DATA\\vtraf3.dat"));
-  EXPECT_EQ(h.fs.NameOf("C:\\VBBS\\DATA\\VTRAF2.DAT"), "C:\\VBBS\\DATA\\vtraf2.dat");
+  EXPECT_EQ(h.fs.NameOf("C:\\VBBS\\DATA\\VTRAF2.DAT"),
+            "C:\\VBBS\\DATA\\vtraf2.dat");
 }
 
 TEST(StartUpTest, AShortConfigurationLeavesZeroBytesThatNameNoFile) {
@@ -100,14 +104,16 @@ TEST(StartUpTest, AShortConfigurationLeavesZeroBytesThatNameNoFile) {
   h.fs.Create("syspaths.cfg", std::string(50, 'x'));
   EXPECT_EQ(h.Run({"/?"}), kExitFailure);
   EXPECT_EQ(h.out.text(), "");
-  EXPECT_EQ(h.err.text(), "zorvikan: " + std::string(40, '?') + "\\vtraf1.dat: Bad file name\n");
+  EXPECT_EQ(h.err.text(), "zorvikan: " + std::string(40, '?') +
+                              "\\vtraf1.dat: Bad file name\n");
 }
 
 TEST(StartUpTest, AnErrorEndsWithOneLineAndStatusOne) {
   Harness h;
   h.fs.FailOn("OpenRandom", "vtraf2.dat", platform::kPermissionDenied);
   EXPECT_EQ(h.Run({"/?"}), kExitFailure);
-  EXPECT_EQ(h.err.text(), "zorvikan: vtraf2.dat: injected fault: Permission denied\n");
+  EXPECT_EQ(h.err.text(),
+            "zorvikan: vtraf2.dat: injected fault: Permission denied\n");
   EXPECT_EQ(h.out.text(), "");
 }
 

@@ -15,8 +15,9 @@ TEST(DateSerialTest, CountsDaysSinceTheEndOf1899) {
 }
 
 TEST(DateSerialTest, RoundTripsToTheSecond) {
-  const LocalDateTime cases[] = {
-      {1995, 3, 15, 10, 30, 0}, {2000, 2, 29, 23, 59, 59}, {2071, 11, 5, 0, 0, 1}};
+  const LocalDateTime cases[] = {{1995, 3, 15, 10, 30, 0},
+                                 {2000, 2, 29, 23, 59, 59},
+                                 {2071, 11, 5, 0, 0, 1}};
   for (const LocalDateTime& when : cases) {
     EXPECT_EQ(FromDateSerial(DateSerial(when)), when);
   }

@@ -54,10 +54,14 @@ TEST(ShortNameTest, AcceptsOnlyNamesDosCouldHold) {
     const char* base;
     const char* ext;
   } cases[] = {
-      {"vfido1.tos", true, "VFIDO1", "TOS"},  {"VFIDO0.pac", true, "VFIDO0", "PAC"},
-      {"README", true, "README", ""},         {"vfido-archive.tos", false, "", ""},
-      {"vf.tos.bak", false, "", ""},          {"vf x.tos", false, "", ""},
-      {"vf.tosx", false, "", ""},             {".hidden", false, "", ""},
+      {"vfido1.tos", true, "VFIDO1", "TOS"},
+      {"VFIDO0.pac", true, "VFIDO0", "PAC"},
+      {"README", true, "README", ""},
+      {"vfido-archive.tos", false, "", ""},
+      {"vf.tos.bak", false, "", ""},
+      {"vf x.tos", false, "", ""},
+      {"vf.tosx", false, "", ""},
+      {".hidden", false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +80,7 @@ TEST(WildcardTest, MatchesLikeDos) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"vfido1.tos", "vf*.tos", true}, {"VF.TOS", "vf*.tos", true},
+      {"vfido1.tos", "vf*.tos", true},  {"VF.TOS", "vf*.tos", true},
       {"vfido1.pac", "vf*.tos", false}, {"xvfido.tos", "vf*.tos", false},
       {"vfido1", "vf*.tos", false},     {"vfido0.pac", "vf*.pac", true},
   };

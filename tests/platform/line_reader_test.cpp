@@ -52,7 +52,8 @@ TEST(LineReaderTest, CutsLinesLongerThanTheBuffer) {
   const std::string longer(100, 'x');
   EXPECT_EQ(ReadAll("ab\n" + longer + "\ncd\n", 16),
             (std::vector<std::string>{"ab", std::string(16, 'x'), "cd"}));
-  EXPECT_EQ(ReadAll(longer, 16), (std::vector<std::string>{std::string(16, 'x')}));
+  EXPECT_EQ(ReadAll(longer, 16),
+            (std::vector<std::string>{std::string(16, 'x')}));
 }
 
 }  // namespace

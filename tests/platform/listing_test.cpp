@@ -18,7 +18,8 @@ TEST(ListingLineTest, PutsNameSizeDateAndTimeInTheirColumns) {
       {{1995, 12, 21, 0, 0, 0}, "VFIDO1   TOS         1,234 12-21-95  12:00a"},
       {{2026, 1, 2, 0, 5, 59}, "VFIDO1   TOS         1,234 01-02-26  12:05a"},
       {{2001, 7, 4, 13, 7, 0}, "VFIDO1   TOS         1,234 07-04-01   1:07p"},
-      {{1995, 12, 21, 21, 45, 0}, "VFIDO1   TOS         1,234 12-21-95   9:45p"},
+      {{1995, 12, 21, 21, 45, 0},
+       "VFIDO1   TOS         1,234 12-21-95   9:45p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -56,7 +57,8 @@ TEST(ListingTest, WritesTheListingThroughTheFileSystem) {
   fs.Create("temp.dat", "old listing");
   fs.Create("vfido1.tos", "x", {1995, 12, 21, 21, 45, 0});
   ASSERT_TRUE(WriteListing(fs, "vf*.tos", "temp.dat").ok());
-  EXPECT_NE(fs.Read("temp.dat").find("VFIDO1   TOS             1 12-21-95   9:45p\r\n"),
+  EXPECT_NE(fs.Read("temp.dat")
+                .find("VFIDO1   TOS             1 12-21-95   9:45p\r\n"),
             std::string::npos);
   EXPECT_EQ(fs.Read("temp.dat").find("old listing"), std::string::npos);
 }

@@ -9,7 +9,8 @@
 namespace zorvikan::store {
 namespace {
 
-std::unique_ptr<platform::RandomFile> Open(testing::FakeFileSystem& fs, const std::string& path) {
+std::unique_ptr<platform::RandomFile> Open(testing::FakeFileSystem& fs,
+                                           const std::string& path) {
   auto file = fs.OpenRandom(path, platform::Access::ReadWrite);
   EXPECT_TRUE(file.ok());
   return std::move(*file);
@@ -23,7 +24,8 @@ TEST(RecordLayoutTest, EncodesEachRecordByteForByte) {
   SetField(node.NetworkId, "4");
   std::string bytes(26, '\0');
   RecordLayout<SourceNodeTally>::Encode(node, bytes.data());
-  EXPECT_EQ(bytes, std::string("\xa5\x12\xfe\xff", 4) + "1:234/567           4 ");
+  EXPECT_EQ(bytes,
+            std::string("\xa5\x12\xfe\xff", 4) + "1:234/567           4 ");
 
   EchoTally echo;
   echo.Day = 4700;
@@ -32,8 +34,9 @@ TEST(RecordLayoutTest, EncodesEachRecordByteForByte) {
   SetField(echo.NetworkId, "12");
   std::string echo_bytes(46, '\0');
   RecordLayout<EchoTally>::Encode(echo, echo_bytes.data());
-  EXPECT_EQ(echo_bytes, std::string("\x5c\x12", 2) + "FIDO_SYSOPS" + std::string(29, ' ') +
-                            std::string("\x2c\x01", 2) + "12");
+  EXPECT_EQ(echo_bytes, std::string("\x5c\x12", 2) + "FIDO_SYSOPS" +
+                            std::string(29, ' ') + std::string("\x2c\x01", 2) +
+                            "12");
 
   DestNodeTally dest;
   dest.Day = 1;
@@ -74,8 +77,10 @@ TEST(RecordFileTest, StreamsEveryWholeRecordInOrder) {
   fs.Create("vtraf1.dat", "");
   auto file = Open(fs, "vtraf1.dat");
   RecordFile<SourceNodeTally> records(*file);
-  std::vector<SourceNodeTally> batch(RecordFile<SourceNodeTally>::kBlockRecords * 2 + 3);
-  for (size_t i = 0; i < batch.size(); ++i) batch[i].Count = static_cast<int16_t>(i % 30000);
+  std::vector<SourceNodeTally> batch(
+      RecordFile<SourceNodeTally>::kBlockRecords * 2 + 3);
+  for (size_t i = 0; i < batch.size(); ++i)
+    batch[i].Count = static_cast<int16_t>(i % 30000);
   ASSERT_TRUE(records.Append(batch).ok());
   fs.Create("vtraf1.dat", fs.Read("vtraf1.dat") + "partial");
   file = Open(fs, "vtraf1.dat");
@@ -84,7 +89,8 @@ TEST(RecordFileTest, StreamsEveryWholeRecordInOrder) {
   bool in_order = true;
   ASSERT_TRUE(reread
                   .ForEach([&](const SourceNodeTally& r) {
-                    in_order = in_order && r.Count == static_cast<int16_t>(seen % 30000);
+                    in_order = in_order &&
+                               r.Count == static_cast<int16_t>(seen % 30000);
                     ++seen;
                   })
                   .ok());

@@ -17,11 +17,13 @@ using platform::Status;
 
 class FakeInput final : public platform::InputFile {
  public:
-  FakeInput(FakeFileSystem& fs, std::shared_ptr<FakeFileSystem::Node> node, std::string path)
+  FakeInput(FakeFileSystem& fs, std::shared_ptr<FakeFileSystem::Node> node,
+            std::string path)
       : fs_(fs), node_(std::move(node)), path_(std::move(path)) {}
   Result<size_t> Read(char* buffer, size_t size) override {
     if (Status s = fs_.Check("Read", path_); !s) return s.error();
-    const size_t n = std::min(size, node_->bytes.size() - std::min(offset_, node_->bytes.size()));
+    const size_t n = std::min(
+        size, node_->bytes.size() - std::min(offset_, node_->bytes.size()));
     node_->bytes.copy(buffer, n, offset_);
     offset_ += n;
     return n;
@@ -37,7 +39,8 @@ class FakeInput final : public platform::InputFile {
 
 class FakeOutput final : public platform::OutputFile {
  public:
-  FakeOutput(FakeFileSystem& fs, std::shared_ptr<FakeFileSystem::Node> node, std::string path)
+  FakeOutput(FakeFileSystem& fs, std::shared_ptr<FakeFileSystem::Node> node,
+             std::string path)
       : fs_(fs), node_(std::move(node)), path_(std::move(path)) {}
   Status Write(std::string_view bytes) override {
     if (Status s = fs_.Check("Write", path_); !s) return s;
@@ -56,10 +59,15 @@ class FakeOutput final : public platform::OutputFile {
 
 class FakeRandom final : public platform::RandomFile {
  public:
-  FakeRandom(FakeFileSystem& fs, std::shared_ptr<FakeFileSystem::Node> node, std::string path,
-             bool writable)
-      : fs_(fs), node_(std::move(node)), path_(std::move(path)), writable_(writable) {}
-  Result<uint64_t> Size() override { return static_cast<uint64_t>(node_->bytes.size()); }
+  FakeRandom(FakeFileSystem& fs, std::shared_ptr<FakeFileSystem::Node> node,
+             std::string path, bool writable)
+      : fs_(fs),
+        node_(std::move(node)),
+        path_(std::move(path)),
+        writable_(writable) {}
+  Result<uint64_t> Size() override {
+    return static_cast<uint64_t>(node_->bytes.size());
+  }
   Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
     if (Status s = fs_.Check("ReadAt", path_); !s) return s.error();
     if (offset >= node_->bytes.size()) return size_t{0};
@@ -68,9 +76,11 @@ class FakeRandom final : public platform::RandomFile {
     return n;
   }
   Status WriteAt(uint64_t offset, std::string_view bytes) override {
-    if (!writable_) return MakeError(platform::kPermissionDenied, path_, "opened read-only");
+    if (!writable_)
+      return MakeError(platform::kPermissionDenied, path_, "opened read-only");
     if (Status s = fs_.Check("WriteAt", path_); !s) return s;
-    if (node_->bytes.size() < offset + bytes.size()) node_->bytes.resize(offset + bytes.size());
+    if (node_->bytes.size() < offset + bytes.size())
+      node_->bytes.resize(offset + bytes.size());
     node_->bytes.replace(offset, bytes.size(), bytes);
     return Status::Ok();
   }
@@ -116,7 +126,9 @@ void FakeFileSystem::CreateDirectory(const std::string& path) {
   nodes_[Key(path)] = node;
 }
 
-bool FakeFileSystem::Exists(const std::string& path) const { return Find(path) != nullptr; }
+bool FakeFileSystem::Exists(const std::string& path) const {
+  return Find(path) != nullptr;
+}
 
 std::string FakeFileSystem::Read(const std::string& path) const {
   std::shared_ptr<Node> node = Find(path);
@@ -129,12 +141,13 @@ std::string FakeFileSystem::NameOf(const std::string& path) const {
   return node ? node->name : std::string();
 }
 
-void FakeFileSystem::FailOn(const std::string& op, const std::string& path, int number,
-                            int times) {
+void FakeFileSystem::FailOn(const std::string& op, const std::string& path,
+                            int number, int times) {
   faults_.push_back(Fault{op, path, number, times});
 }
 
-std::vector<std::string> FakeFileSystem::OperationsStartingWith(const std::string& prefix) const {
+std::vector<std::string> FakeFileSystem::OperationsStartingWith(
+    const std::string& prefix) const {
   std::vector<std::string> out;
   for (const std::string& op : operations_) {
     if (op.rfind(prefix, 0) == 0) out.push_back(op);
@@ -144,7 +157,8 @@ std::vector<std::string> FakeFileSystem::OperationsStartingWith(const std::strin
 
 Status FakeFileSystem::Check(const std::string& op, const std::string& path) {
   operations_.push_back(op + " " + path);
-  if (path.find('\0') != std::string::npos) return MakeError(platform::kBadFileName, path);
+  if (path.find('\0') != std::string::npos)
+    return MakeError(platform::kBadFileName, path);
   for (Fault& fault : faults_) {
     if (fault.times > 0 && fault.op == op &&
         (fault.path == "*" || platform::EqualsIgnoringCase(fault.path, path))) {
@@ -155,12 +169,14 @@ Status FakeFileSystem::Check(const std::string& op, const std::string& path) {
   return Status::Ok();
 }
 
-std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::Find(std::string_view path) const {
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::Find(
+    std::string_view path) const {
   auto it = nodes_.find(Key(path));
   return it == nodes_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::FindOrCreate(std::string_view path) {
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::FindOrCreate(
+    std::string_view path) {
   std::shared_ptr<Node> node = Find(path);
   if (!node) {
     node = std::make_shared<Node>();
@@ -170,43 +186,50 @@ std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::FindOrCreate(std::string_v
   return node;
 }
 
-Result<std::unique_ptr<platform::InputFile>> FakeFileSystem::OpenInput(std::string_view path) {
+Result<std::unique_ptr<platform::InputFile>> FakeFileSystem::OpenInput(
+    std::string_view path) {
   std::string p(path);
   if (Status s = Check("OpenInput", p); !s) return s.error();
   std::shared_ptr<Node> node = Find(p);
   if (!node) return MakeError(platform::kFileNotFound, p);
   if (node->is_directory) return MakeError(platform::kPathFileAccessError, p);
-  return std::unique_ptr<platform::InputFile>(std::make_unique<FakeInput>(*this, node, p));
+  return std::unique_ptr<platform::InputFile>(
+      std::make_unique<FakeInput>(*this, node, p));
 }
 
-Result<std::unique_ptr<platform::OutputFile>> FakeFileSystem::OpenOutput(std::string_view path) {
+Result<std::unique_ptr<platform::OutputFile>> FakeFileSystem::OpenOutput(
+    std::string_view path) {
   std::string p(path);
   if (Status s = Check("OpenOutput", p); !s) return s.error();
   std::shared_ptr<Node> node = FindOrCreate(p);
   if (node->is_directory) return MakeError(platform::kPathFileAccessError, p);
   node->bytes.clear();
-  return std::unique_ptr<platform::OutputFile>(std::make_unique<FakeOutput>(*this, node, p));
+  return std::unique_ptr<platform::OutputFile>(
+      std::make_unique<FakeOutput>(*this, node, p));
 }
 
-Result<std::unique_ptr<platform::OutputFile>> FakeFileSystem::OpenAppend(std::string_view path) {
+Result<std::unique_ptr<platform::OutputFile>> FakeFileSystem::OpenAppend(
+    std::string_view path) {
   std::string p(path);
   if (Status s = Check("OpenAppend", p); !s) return s.error();
   std::shared_ptr<Node> node = FindOrCreate(p);
   if (node->is_directory) return MakeError(platform::kPathFileAccessError, p);
-  return std::unique_ptr<platform::OutputFile>(std::make_unique<FakeOutput>(*this, node, p));
+  return std::unique_ptr<platform::OutputFile>(
+      std::make_unique<FakeOutput>(*this, node, p));
 }
 
-Result<std::unique_ptr<platform::RandomFile>> FakeFileSystem::OpenRandom(std::string_view path,
-                                                                         platform::Access access) {
+Result<std::unique_ptr<platform::RandomFile>> FakeFileSystem::OpenRandom(
+    std::string_view path, platform::Access access) {
   std::string p(path);
   if (Status s = Check("OpenRandom", p); !s) return s.error();
   std::shared_ptr<Node> node = FindOrCreate(p);
   if (node->is_directory) return MakeError(platform::kPathFileAccessError, p);
-  return std::unique_ptr<platform::RandomFile>(
-      std::make_unique<FakeRandom>(*this, node, p, access == platform::Access::ReadWrite));
+  return std::unique_ptr<platform::RandomFile>(std::make_unique<FakeRandom>(
+      *this, node, p, access == platform::Access::ReadWrite));
 }
 
-Result<std::optional<uint64_t>> FakeFileSystem::FileSize(std::string_view path) {
+Result<std::optional<uint64_t>> FakeFileSystem::FileSize(
+    std::string_view path) {
   std::string p(path);
   if (Status s = Check("FileSize", p); !s) return s.error();
   std::shared_ptr<Node> node = Find(p);
@@ -239,13 +262,17 @@ Result<std::vector<platform::DirEntry>> FakeFileSystem::ListCurrentDirectory() {
   if (Status s = Check("List", "."); !s) return s.error();
   std::vector<platform::DirEntry> entries;
   for (const auto& [key, node] : nodes_) {
-    if (key.find('\\') != std::string::npos || key.find(':') != std::string::npos) continue;
-    entries.push_back({node->name, node->bytes.size(), node->modified, node->is_directory});
+    if (key.find('\\') != std::string::npos ||
+        key.find(':') != std::string::npos)
+      continue;
+    entries.push_back(
+        {node->name, node->bytes.size(), node->modified, node->is_directory});
   }
   return entries;
 }
 
-Result<std::unique_ptr<platform::FileLock>> FakeFileSystem::Lock(std::string_view path, int) {
+Result<std::unique_ptr<platform::FileLock>> FakeFileSystem::Lock(
+    std::string_view path, int) {
   if (Status s = Check("Lock", std::string(path)); !s) return s.error();
   return std::unique_ptr<platform::FileLock>(std::make_unique<FakeLock>());
 }

@@ -33,26 +33,33 @@ class FakeFileSystem final : public platform::FileSystem {
 
   // Makes the next `times` operations named `op` ("OpenInput", "Write", ...)
   // on `path` ("*" for any) fail with `number`.
-  void FailOn(const std::string& op, const std::string& path, int number, int times = 1);
+  void FailOn(const std::string& op, const std::string& path, int number,
+              int times = 1);
 
   // Every operation so far, as "Op path", in order.
   const std::vector<std::string>& operations() const { return operations_; }
   void ClearOperations() { operations_.clear(); }
   // Operations whose text starts with `prefix`.
-  std::vector<std::string> OperationsStartingWith(const std::string& prefix) const;
+  std::vector<std::string> OperationsStartingWith(
+      const std::string& prefix) const;
 
-  platform::Result<std::unique_ptr<platform::InputFile>> OpenInput(std::string_view path) override;
-  platform::Result<std::unique_ptr<platform::OutputFile>> OpenOutput(std::string_view path) override;
-  platform::Result<std::unique_ptr<platform::OutputFile>> OpenAppend(std::string_view path) override;
+  platform::Result<std::unique_ptr<platform::InputFile>> OpenInput(
+      std::string_view path) override;
+  platform::Result<std::unique_ptr<platform::OutputFile>> OpenOutput(
+      std::string_view path) override;
+  platform::Result<std::unique_ptr<platform::OutputFile>> OpenAppend(
+      std::string_view path) override;
   platform::Result<std::unique_ptr<platform::RandomFile>> OpenRandom(
       std::string_view path, platform::Access access) override;
-  platform::Result<std::optional<uint64_t>> FileSize(std::string_view path) override;
+  platform::Result<std::optional<uint64_t>> FileSize(
+      std::string_view path) override;
   platform::Status Remove(std::string_view path) override;
   platform::Status Rename(std::string_view from, std::string_view to) override;
-  platform::Result<std::vector<platform::DirEntry>> ListCurrentDirectory() override;
+  platform::Result<std::vector<platform::DirEntry>> ListCurrentDirectory()
+      override;
   std::string CurrentDirectoryName() override { return "C:\\VBBS"; }
-  platform::Result<std::unique_ptr<platform::FileLock>> Lock(std::string_view path,
-                                                             int wait_ms) override;
+  platform::Result<std::unique_ptr<platform::FileLock>> Lock(
+      std::string_view path, int wait_ms) override;
 
   // Used by the open files; records the operation and applies injected faults.
   platform::Status Check(const std::string& op, const std::string& path);

@@ -10,8 +10,11 @@
 namespace zorvikan::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zorvikan-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "zorvikan-test-XXXXXX")
+          .string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
@@ -22,7 +25,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void TempDir::Write(const std::string& relative, const std::string& bytes) const {
+void TempDir::Write(const std::string& relative,
+                    const std::string& bytes) const {
   std::filesystem::path target = path_ / relative;
   std::filesystem::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary);
