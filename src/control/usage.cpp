@@ -5,6 +5,8 @@
 namespace zorvikan::control {
 
 std::string UsageText() {
+  // One literal per printed line, however long.
+  // clang-format off
   static constexpr const char* kLines[] = {
       "",
       " This utility must be run with one of two sets of parameters.",
@@ -24,8 +26,7 @@ std::string UsageText() {
       "",
       "    and where $$ indicates the period of time.",
       "",
-      "    e.g. to generate a Node report for the last 30 days, the "
-      "commandline",
+      "    e.g. to generate a Node report for the last 30 days, the commandline",
       "    would be:    ZORVIKAN /RND30 NETWORKID=4",
       "    or:          ZORVIKAN /RNW4 NETWORKID=4",
       "    or:          ZORVIKAN /RNM1 NETWORKID=4",
@@ -33,6 +34,7 @@ std::string UsageText() {
       "    It's up to you.",
       "",
   };
+  // clang-format on
   std::string text;
   for (const char* line : kLines) {
     text += line;
