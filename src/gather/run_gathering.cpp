@@ -1,10 +1,262 @@
-// The gathering run (not written yet).
+// The gathering run: captures the listings of the tosser's logs, decides
+// whether there is anything to count, runs the two tallies, appends their
+// records and records the counted logs in the ledger. Every error comes to one
+// handler.
 #include "gather/run_gathering.hpp"
 
-namespace zorvikan::gather {
+#include <functional>
+#include <new>
 
-platform::Status RunGathering(GatherContext&) {
-  return platform::MakeError(platform::kPathFileAccessError, "", "gathering runs are not available yet");
+#include "gather/ledger.hpp"
+#include "gather/network_lookup.hpp"
+#include "gather/packet_tally.hpp"
+#include "gather/run_journal.hpp"
+#include "gather/toss_tally.hpp"
+#include "platform/listing.hpp"
+
+namespace zorvikan::gather {
+namespace {
+
+constexpr char kPacketListing[] = "temp.dat";
+constexpr char kTossListing[] = "temp2.dat";
+constexpr char kRunReport[] = "ZORVIKAN.rpt";
+constexpr char kLedgerFile[] = "seen.dat";
+constexpr char kLockFile[] = "zorvikan.lck";
+constexpr char kJournalFile[] = "zorvikan.jnl";
+constexpr char kNoLogs[] = "No TOSS files to process";
+constexpr char kMissingFile[] = "One of the TOSS file does not exit. Exiting.";
+
+using platform::Status;
+
+// What the run's error handler does with an error of each kind.
+enum class OnError { EndRun, Retry };
+
+OnError Classify(int number) {
+  switch (number) {
+    case platform::kOutOfMemory:
+    case platform::kBadFileNameOrNumber:
+    case platform::kFileNotFound:
+    case platform::kDeviceIoError:
+    case platform::kBadFileName:
+    case platform::kDeviceUnavailable:
+    case platform::kDiskNotReady:
+      return OnError::EndRun;
+    default:
+      return OnError::Retry;
+  }
+}
+
+class Run {
+ public:
+  explicit Run(GatherContext& context)
+      : context_(context),
+        ledger_(context.fs, DataPath(context.paths, kLedgerFile)),
+        journal_(context.fs, DataPath(context.paths, kJournalFile),
+                 DataPath(context.paths, kLedgerFile)) {}
+
+  Status Go();
+
+ private:
+  static std::string DataPath(const store::SysPathsRecord& paths,
+                              const char* name) {
+    return std::string(paths.Path(store::kDataDirectoryField)) + "\\" + name;
+  }
+
+  // Performs one action of the run; an error of a transient kind performs it
+  // again, at most kTries times in all. An error that ends the run sets its
+  // window message first.
+  Status Attempt(const std::function<Status()>& action);
+  Status CaptureListings();
+  Status LockAndRecover();
+  Status AppendRecords();
+  Status UpdateLedger();
+
+  static constexpr int kTries = 3;
+
+  GatherContext& context_;
+  Ledger ledger_;
+  RunJournal journal_;
+  std::unique_ptr<platform::FileLock> lock_;
+  std::vector<std::string> packet_listing_;
+  std::vector<std::string> toss_listing_;
+  TossTally toss_;
+  PacketTally packets_;
+};
+
+Status Run::Attempt(const std::function<Status()>& action) {
+  for (int attempt = 1;; ++attempt) {
+    Status status;
+    try {
+      status = action();
+    } catch (const std::bad_alloc&) {
+      status =
+          platform::MakeError(platform::kOutOfMemory, "", "while gathering");
+    }
+    if (status.ok()) return status;
+    const int number = status.error().number;
+    if (Classify(number) == OnError::Retry && attempt < kTries) continue;
+    if (number == platform::kFileNotFound)
+      context_.window.SetText(ui::Control::Text9, kMissingFile);
+    return status;
+  }
+}
+
+Status Run::CaptureListings() {
+  if (Status s = Attempt([&] {
+        return platform::WriteListing(context_.fs, "vf*.pac", kPacketListing);
+      });
+      !s) {
+    return s;
+  }
+  return Attempt([&] {
+    return platform::WriteListing(context_.fs, "vf*.tos", kTossListing);
+  });
+}
+
+// Only one gathering run at a time works on a board's statistics: a second one
+// waits for the first, then gives up. The lock also covers the journal, which
+// is rolled back here if a run before this one was cut off.
+Status Run::LockAndRecover() {
+  const int wait_ms = context_.lock_wait_ms;
+  if (Status s = Attempt([&]() -> Status {
+        auto lock =
+            context_.fs.Lock(DataPath(context_.paths, kLockFile), wait_ms);
+        if (!lock) return lock.error();
+        lock_ = std::move(*lock);
+        return Status::Ok();
+      });
+      !s) {
+    return s;
+  }
+  return Attempt([&]() -> Status {
+    auto recovered = journal_.Recover(context_.files);
+    if (!recovered) return recovered.error();
+    return Status::Ok();
+  });
+}
+
+Status Run::AppendRecords() {
+  if (Status s = Attempt([&] { return journal_.Begin(context_.files); }); !s)
+    return s;
+  auto append = [](auto records, const auto& batch,
+                   platform::RandomFile& file) -> Status {
+    if (Status s = records.Append(batch); !s) return s;
+    return file.Sync();
+  };
+  store::StatisticsFiles& files = context_.files;
+  if (Status s = Attempt([&] {
+        return append(files.SourceNodes(), toss_.source_nodes,
+                      *files.source_nodes);
+      });
+      !s) {
+    return s;
+  }
+  if (Status s = Attempt(
+          [&] { return append(files.Echoes(), toss_.echoes, *files.echoes); });
+      !s) {
+    return s;
+  }
+  return Attempt([&] {
+    return append(files.DestNodes(), packets_.dest_nodes, *files.dest_nodes);
+  });
+}
+
+// The listings are captured afresh, as sysops expect to find them after a run,
+// but the keys recorded are those of the listings the run counted from: a log
+// that the tosser replaced meanwhile has a new key, and the next run counts
+// its new messages instead of losing them.
+Status Run::UpdateLedger() {
+  if (Status s = CaptureListings(); !s) return s;
+  if (Status s = Attempt([&] {
+        return ledger_.Record({packet_listing_, toss_listing_});
+      });
+      !s) {
+    return s;
+  }
+  return Attempt([&] { return journal_.Commit(); });
+}
+
+Status Run::Go() {
+  context_.window.Prepare(context_.clock.Now());
+  if (Status s = CaptureListings(); !s) return s;
+
+  bool any_log = false;
+  for (auto [path, lines] : {std::pair{kPacketListing, &packet_listing_},
+                             std::pair{kTossListing, &toss_listing_}}) {
+    Status read = Attempt([&]() -> Status {
+      auto listing = ReadListing(context_.fs, path);
+      if (!listing) return listing.error();
+      *lines = std::move(*listing);
+      return Status::Ok();
+    });
+    if (!read) return read;
+    for (const std::string& line : *lines) any_log = any_log || IsLogLine(line);
+  }
+
+  context_.window.Show();
+  if (!any_log) {
+    // temp2.dat stays behind; sysops' scripts have always found it there.
+    if (Status s = Attempt([&] { return context_.fs.Remove(kPacketListing); });
+        !s)
+      return s;
+    context_.window.SetText(ui::Control::Text9, kNoLogs);
+    return Status::Ok();
+  }
+
+  if (Status s = LockAndRecover(); !s) return s;
+
+  std::unique_ptr<platform::OutputFile> report;
+  if (Status s = Attempt([&]() -> Status {
+        auto opened = context_.fs.OpenOutput(kRunReport);
+        if (!opened) return opened.error();
+        report = std::move(*opened);
+        return Status::Ok();
+      });
+      !s) {
+    return s;
+  }
+
+  NetworkLookup networks(context_.fs, context_.paths);
+  if (Status s = Attempt([&]() -> Status {
+        auto tally = TallyTossLogs(context_, ledger_, networks, *report);
+        if (!tally) return tally.error();
+        toss_ = std::move(*tally);
+        return Status::Ok();
+      });
+      !s) {
+    return s;
+  }
+  if (toss_.both_counted_before) return report->Close();
+
+  if (Status s = Attempt([&]() -> Status {
+        auto tally = TallyPacketLogs(context_, ledger_, networks, *report);
+        if (!tally) return tally.error();
+        packets_ = std::move(*tally);
+        return Status::Ok();
+      });
+      !s) {
+    return s;
+  }
+
+  // Records go in only now that both tallies have finished: a run that ends
+  // through an error earlier leaves the statistics as they were, so the next
+  // run counts the same logs exactly once.
+  if (Status s = AppendRecords(); !s) return s;
+  if (Status s = Attempt([&] { return context_.fs.Remove(kPacketListing); });
+      !s)
+    return s;
+  if (Status s = UpdateLedger(); !s) return s;
+  context_.window.Hide();
+  // Closed already when the packet tally wrote its part; else closed here, so
+  // that a failing close is reported.
+  return report->Close();
+}
+
+}  // namespace
+
+platform::Status RunGathering(GatherContext& context) {
+  Run run(context);
+  return run.Go();
 }
 
 }  // namespace zorvikan::gather
