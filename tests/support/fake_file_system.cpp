@@ -155,8 +155,20 @@ std::vector<std::string> FakeFileSystem::OperationsStartingWith(
   return out;
 }
 
+void FakeFileSystem::OnOperation(const std::string& operation,
+                                 std::function<void()> action) {
+  hooks_.emplace_back(operation, std::move(action));
+}
+
 Status FakeFileSystem::Check(const std::string& op, const std::string& path) {
   operations_.push_back(op + " " + path);
+  for (auto& [operation, action] : hooks_) {
+    if (action && operation == operations_.back()) {
+      std::function<void()> run = std::move(action);
+      action = nullptr;
+      run();
+    }
+  }
   if (path.find('\0') != std::string::npos)
     return MakeError(platform::kBadFileName, path);
   for (Fault& fault : faults_) {

@@ -3,6 +3,7 @@
 // operations can be made to fail with a chosen error number.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ class FakeFileSystem final : public platform::FileSystem {
   // on `path` ("*" for any) fail with `number`.
   void FailOn(const std::string& op, const std::string& path, int number,
               int times = 1);
+
+  // Runs `action` once, when the operation "Op path" (exactly as recorded)
+  // next happens: another program changing files in the middle of a run.
+  void OnOperation(const std::string& operation, std::function<void()> action);
 
   // Every operation so far, as "Op path", in order.
   const std::vector<std::string>& operations() const { return operations_; }
@@ -79,6 +84,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::vector<std::string> operations_;
   std::vector<Fault> faults_;
+  std::vector<std::pair<std::string, std::function<void()>>> hooks_;
 };
 
 }  // namespace zorvikan::testing
