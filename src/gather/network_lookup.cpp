@@ -1,0 +1,173 @@
+// Network lookups through the board's configuration files, read once per run.
+#include "gather/network_lookup.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/dos_path.hpp"
+#include "platform/line_reader.hpp"
+
+namespace zorvikan::gather {
+namespace {
+
+constexpr size_t kAreaTextOffset = 8;
+constexpr size_t kAreaTextLength = 84;
+static_assert(kAreaTextOffset + kAreaTextLength ==
+              store::kNetConfigRecordLength);
+
+constexpr char kNetworkList[] = "networks.lst";
+constexpr char kAreaNetworkSuffix[] = ".NET";
+// networks.lst marks the networks whose outbound traffic is tallied with this
+// character in the column after the one that follows the id.
+constexpr char kTalliedMark = '4';
+
+std::string NetConfigName(int number) {
+  char digits[4];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  return "dbnetcfg." + std::string(digits, end);
+}
+
+// The area name comes from a log, so it must not reach outside the area
+// directory or into a device.
+bool NamesFileInAreaDirectory(std::string_view area) {
+  if (area == "." || area == "..") return false;
+  return area.find_first_of(std::string_view("/\\:\0", 4)) ==
+         std::string_view::npos;
+}
+
+platform::Result<std::string> ReadWholeFile(platform::InputFile& file) {
+  std::string bytes;
+  char block[64 * 1024];
+  for (;;) {
+    platform::Result<size_t> got = file.Read(block, sizeof block);
+    if (!got) return got.error();
+    if (*got == 0) return bytes;
+    bytes.append(block, *got);
+  }
+}
+
+}  // namespace
+
+NetworkLookup::NetworkLookup(platform::FileSystem& fs,
+                             const store::SysPathsRecord& paths)
+    : fs_(fs),
+      data_directory_(paths.Path(store::kDataDirectoryField)),
+      area_directory_(paths.Path(store::kAreaDirectoryField)) {}
+
+platform::Status NetworkLookup::ReachNetConfig(int number) {
+  NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
+  if (config.reached) return platform::Status::Ok();
+  const std::string path = data_directory_ + "\\" + NetConfigName(number);
+  auto size = fs_.FileSize(path);
+  if (!size) return size.error();
+  if (size->has_value() && **size == 0) {
+    if (platform::Status removed = fs_.Remove(path); !removed) return removed;
+  } else if (size->has_value()) {
+    auto file = fs_.OpenInput(path);
+    if (!file) return file.error();
+    auto bytes = ReadWholeFile(**file);
+    if (!bytes) return bytes.error();
+    // A trailing piece shorter than a record is not read.
+    const size_t records = bytes->size() / store::kNetConfigRecordLength;
+    config.area_texts.reserve(records);
+    for (size_t r = 0; r < records; ++r) {
+      config.area_texts.push_back(
+          bytes->substr(r * store::kNetConfigRecordLength + kAreaTextOffset,
+                        kAreaTextLength));
+    }
+  }
+  config.reached = true;
+  return platform::Status::Ok();
+}
+
+platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
+    std::string_view area) {
+  if (auto known = area_networks_.find(area); known != area_networks_.end()) {
+    return known->second;
+  }
+  std::optional<int> network;
+  for (int number = 1; number <= kLastNetConfig && !network; ++number) {
+    if (platform::Status reached = ReachNetConfig(number); !reached) {
+      return reached.error();
+    }
+    const auto& texts =
+        net_configs_[static_cast<size_t>(number - 1)].area_texts;
+    const bool named = std::any_of(
+        texts.begin(), texts.end(), [area](const std::string& text) {
+          return text.find(area) != std::string::npos;
+        });
+    if (named) network = number;
+  }
+  area_networks_.emplace(std::string(area), network);
+  return network;
+}
+
+platform::Status NetworkLookup::LoadNetworkList() {
+  if (network_list_) return platform::Status::Ok();
+  const std::string path = data_directory_ + "\\" + kNetworkList;
+  auto file = fs_.OpenInput(path);
+  if (!file) return file.error();
+  platform::LineReader reader(**file);
+  std::vector<std::string> lines;
+  for (;;) {
+    auto line = reader.Next();
+    if (!line) return line.error();
+    if (!*line) break;
+    lines.emplace_back(**line);
+  }
+  network_list_ = std::move(lines);
+  return platform::Status::Ok();
+}
+
+platform::Result<std::optional<std::string>> NetworkLookup::ConfirmFromFile(
+    std::string_view area) {
+  const std::string path =
+      area_directory_ + "\\" + std::string(area) + kAreaNetworkSuffix;
+  auto file = fs_.OpenInput(path);
+  if (!file) return file.error();
+  platform::LineReader reader(**file);
+  for (;;) {
+    auto line = reader.Next();
+    if (!line) return line.error();
+    if (!*line) return std::optional<std::string>();
+    const std::string_view text = **line;
+    // Every "=" offers the text before it; a listed id that networks.lst
+    // does not mark ends the line.
+    for (size_t equals = text.find('='); equals != std::string_view::npos;
+         equals = text.find('=', equals + 1)) {
+      if (platform::Status loaded = LoadNetworkList(); !loaded) {
+        return loaded.error();
+      }
+      const std::string_view candidate = text.substr(0, equals);
+      const auto listed = std::find_if(
+          network_list_->begin(), network_list_->end(),
+          [candidate](const std::string& entry) {
+            return !candidate.empty() && entry.starts_with(candidate);
+          });
+      if (listed == network_list_->end()) continue;
+      const size_t mark = candidate.size() + 1;
+      if (listed->size() > mark && (*listed)[mark] == kTalliedMark) {
+        return std::optional<std::string>(candidate);
+      }
+      break;
+    }
+  }
+}
+
+platform::Result<std::optional<std::string_view>>
+NetworkLookup::ConfirmedNetwork(std::string_view area) {
+  area = store::TrimSpaces(area);
+  if (!NamesFileInAreaDirectory(area)) return std::optional<std::string_view>();
+  file_key_.assign(area);
+  for (char& c : file_key_) c = platform::AsciiUpper(c);
+  auto known = confirmed_.find(file_key_);
+  if (known == confirmed_.end()) {
+    auto network = ConfirmFromFile(area);
+    if (!network) return network.error();
+    known = confirmed_.emplace(file_key_, std::move(*network)).first;
+  }
+  if (!known->second) return std::optional<std::string_view>();
+  return std::optional<std::string_view>(*known->second);
+}
+
+}  // namespace zorvikan::gather

@@ -1,0 +1,78 @@
+// Which network an echo area belongs to, from the board's network
+// configuration: dbnetcfg.1 to dbnetcfg.99 in the data directory for inbound
+// traffic, and for outbound traffic the area's own ".NET" file in the area
+// directory together with networks.lst. Each file is read once per run, the
+// first time a lookup needs it, and lookups are answered from memory.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/error.hpp"
+#include "platform/file_system.hpp"
+#include "store/types.hpp"
+
+namespace zorvikan::gather {
+
+class NetworkLookup {
+ public:
+  static constexpr int kLastNetConfig = 99;
+
+  NetworkLookup(platform::FileSystem& fs, const store::SysPathsRecord& paths);
+
+  // The lowest n whose dbnetcfg.n has a record whose AreaText (84 bytes at
+  // offset 8 of each 92-byte record) contains `area` (exactly, anywhere);
+  // nothing when no file does. Files are reached in order: a missing one is
+  // passed over and not created, an empty one is deleted when first reached.
+  [[nodiscard]] platform::Result<std::optional<int>> NetworkOfArea(
+      std::string_view area);
+
+  // The network id that confirms outbound traffic of `area` (leading and
+  // trailing spaces removed): the text before some "=" of a line of the
+  // area's ".NET" file that networks.lst marks with "4". Nothing when no id
+  // is confirmed, and, without opening any file, when the area cannot name a
+  // file inside the area directory. A missing ".NET" file, or a missing
+  // networks.lst when a candidate id is to be checked, is error 53. The view
+  // stays valid as long as this object.
+  [[nodiscard]] platform::Result<std::optional<std::string_view>>
+  ConfirmedNetwork(std::string_view area);
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  template <typename Value>
+  using NameMap =
+      std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
+  // The AreaText fields of one configuration file; nothing until reached.
+  struct NetConfig {
+    bool reached = false;
+    std::vector<std::string> area_texts;
+  };
+
+  [[nodiscard]] platform::Status ReachNetConfig(int number);
+  [[nodiscard]] platform::Result<std::optional<std::string>> ConfirmFromFile(
+      std::string_view area);
+  [[nodiscard]] platform::Status LoadNetworkList();
+
+  platform::FileSystem& fs_;
+  std::string data_directory_;
+  std::string area_directory_;
+  std::array<NetConfig, kLastNetConfig> net_configs_;
+  NameMap<std::optional<int>> area_networks_;
+  // Keyed by the ".NET" file's name in upper case, as the file system
+  // matches it.
+  NameMap<std::optional<std::string>> confirmed_;
+  std::string file_key_;
+  std::optional<std::vector<std::string>> network_list_;
+};
+
+}  // namespace zorvikan::gather

@@ -1,0 +1,181 @@
+// Network lookups: dbnetcfg.n for inbound areas, the area's ".NET" file and
+// networks.lst for outbound destinations; each file read once per run.
+#include "gather/network_lookup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "gather/tally_board.hpp"
+#include "support/fake_file_system.hpp"
+
+namespace zorvikan::gather {
+namespace {
+
+using test_board::MakePaths;
+using test_board::NetConfigRecord;
+
+class NetworkLookupTest : public ::testing::Test {
+ protected:
+  std::optional<int> NetworkOf(std::string_view area) {
+    auto network = lookup_.NetworkOfArea(area);
+    EXPECT_TRUE(network.ok()) << network.error().Describe();
+    return network ? *network : std::nullopt;
+  }
+  std::optional<std::string> Confirmed(std::string_view area) {
+    auto network = lookup_.ConfirmedNetwork(area);
+    EXPECT_TRUE(network.ok()) << network.error().Describe();
+    if (!network || !*network) return std::nullopt;
+    return std::string(**network);
+  }
+  int Opens(const std::string& path) const {
+    int opens = 0;
+    for (const std::string& op : fs_.operations()) {
+      if (op == "OpenInput " + path) ++opens;
+    }
+    return opens;
+  }
+
+  testing::FakeFileSystem fs_;
+  store::SysPathsRecord paths_ = MakePaths("DATA", "AREAS");
+  NetworkLookup lookup_{fs_, paths_};
+};
+
+TEST_F(NetworkLookupTest, TheLowestConfigurationThatNamesTheAreaWins) {
+  fs_.Create("DATA\\dbnetcfg.2", NetConfigRecord("FIDONEWS"));
+  fs_.Create("DATA\\dbnetcfg.5", NetConfigRecord("FIDONEWS LINUX.DEV"));
+  fs_.Create("DATA\\dbnetcfg.12", NetConfigRecord("FSX_GEN"));
+  EXPECT_EQ(NetworkOf("FIDONEWS"), 2);
+  // A name inside a longer one matches too.
+  EXPECT_EQ(NetworkOf("LINUX"), 5);
+  EXPECT_EQ(NetworkOf("FSX_GEN"), 12);
+  EXPECT_EQ(NetworkOf(" FIDONEWS"), std::nullopt);
+  EXPECT_EQ(NetworkOf("fidonews"), std::nullopt);
+  // The missing files are not created by the lookups.
+  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.1"));
+  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.99"));
+}
+
+TEST_F(NetworkLookupTest, MatchesOnlyInsideOneRecordsAreaText) {
+  // Header bytes, a name split over two records, and a trailing piece
+  // shorter than a record do not name an area.
+  std::string records = NetConfigRecord(std::string(80, '.') + "AMIG");
+  records += NetConfigRecord("A_SYSOP");
+  records += "NETCFG01SHORTPIECE";
+  records.replace(0, 8, "AMIGA123");
+  fs_.Create("DATA\\dbnetcfg.1", records);
+  fs_.Create("DATA\\dbnetcfg.3", NetConfigRecord("AMIGA"));
+  EXPECT_EQ(NetworkOf("AMIGA"), 3);
+  EXPECT_EQ(NetworkOf("A_SYSOP"), 1);
+  EXPECT_EQ(NetworkOf("SHORTPIECE"), std::nullopt);
+}
+
+TEST_F(NetworkLookupTest, AnEmptyConfigurationIsDeletedWhenALookupReachesIt) {
+  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS"));
+  fs_.Create("DATA\\dbnetcfg.2", "");
+  fs_.Create("DATA\\dbnetcfg.3", NetConfigRecord("FSX_GEN"));
+  EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
+  EXPECT_TRUE(fs_.Exists("DATA\\dbnetcfg.2"));
+  EXPECT_EQ(NetworkOf("FSX_GEN"), 3);
+  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.2"));
+  EXPECT_EQ(fs_.OperationsStartingWith("Remove"),
+            std::vector<std::string>{"Remove DATA\\dbnetcfg.2"});
+}
+
+TEST_F(NetworkLookupTest, ReadsEachConfigurationOnce) {
+  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS LINUX"));
+  EXPECT_EQ(NetworkOf("LINUX"), 1);
+  EXPECT_EQ(NetworkOf("AMIGA"), std::nullopt);
+  EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
+  EXPECT_EQ(NetworkOf("AMIGA"), std::nullopt);
+  EXPECT_EQ(Opens("DATA\\dbnetcfg.1"), 1);
+  EXPECT_EQ(fs_.OperationsStartingWith("FileSize DATA\\dbnetcfg.99").size(),
+            1u);
+}
+
+TEST_F(NetworkLookupTest, PassesConfigurationErrorsOn) {
+  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS"));
+  fs_.FailOn("Read", "DATA\\dbnetcfg.1", platform::kDeviceIoError);
+  auto network = lookup_.NetworkOfArea("FIDONEWS");
+  ASSERT_FALSE(network.ok());
+  EXPECT_EQ(network.error().number, platform::kDeviceIoError);
+  // Nothing was remembered: the next lookup reads the file again.
+  EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
+}
+
+TEST_F(NetworkLookupTest, ConfirmsTheFirstIdThatTheNetworkListMarks) {
+  fs_.Create("DATA\\networks.lst",
+             test_board::Lines({"1 4 FidoNet", "2 1 Local", "21 4 fsxNet",
+                                "X=Y 4 Odd", "3", "99 40"}));
+  struct Case {
+    const char* name;
+    std::string net_file;
+    std::optional<std::string> network;
+  } cases[] = {
+      {"a marked id", "1=C:\\VBBS\\FIDO\r\n", "1"},
+      {"an id that is the start of a listed one", "2=x\r\n21=y\r\n", "21"},
+      {"an unmarked id ends its line", "2=x=1=\r\n21=y\r\n", "21"},
+      // "X" is the start of "X=Y 4": listed, unmarked, the line ends.
+      {"a longer id behind a listed one", "X=Y=z\r\n", std::nullopt},
+      {"unlisted ids try the next '=', then the next line", "Z=1=\r\n1=\r\n",
+       "1"},
+      {"an empty id matches nothing", "=1\r\n", std::nullopt},
+      {"a line too short for the mark", "3=x\r\n", std::nullopt},
+      {"lines without '='", "1\r\nFidoNet\r\n", std::nullopt},
+      {"an id with spaces is taken unchanged", " 1=x\r\n", std::nullopt},
+      {"an empty file", "", std::nullopt},
+      {"the mark is the character after the next", "99=x\r\n", "99"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string area = "AREA" + std::to_string(index++);
+    fs_.Create("AREAS\\" + area + ".NET", c.net_file);
+    EXPECT_EQ(Confirmed(area), c.network);
+  }
+  EXPECT_EQ(Opens("DATA\\networks.lst"), 1);
+}
+
+TEST_F(NetworkLookupTest, ReadsEachAreaFileOnceWhateverTheCase) {
+  fs_.Create("DATA\\networks.lst", "1 4 FidoNet\r\n");
+  fs_.Create("AREAS\\FIDONEWS.NET", "1=C:\\VBBS\\FIDO\r\n");
+  fs_.Create("AREAS\\AMIGA.NET", "7=x\r\n");
+  EXPECT_EQ(Confirmed(" FIDONEWS "), "1");
+  EXPECT_EQ(Confirmed("FIDONEWS"), "1");
+  EXPECT_EQ(Confirmed("FidoNews"), "1");
+  EXPECT_EQ(Confirmed("AMIGA"), std::nullopt);
+  EXPECT_EQ(Confirmed("AMIGA"), std::nullopt);
+  EXPECT_EQ(Opens("AREAS\\FIDONEWS.NET"), 1);
+  EXPECT_EQ(Opens("AREAS\\AMIGA.NET"), 1);
+}
+
+TEST_F(NetworkLookupTest, AMissingFileIsFileNotFoundWhenFirstNeeded) {
+  // No networks.lst: an area file that offers no id never needs it.
+  fs_.Create("AREAS\\LOCAL.NET", "no ids here\r\n");
+  fs_.Create("AREAS\\FIDONEWS.NET", "=\r\n");
+  EXPECT_EQ(Confirmed("LOCAL"), std::nullopt);
+  EXPECT_EQ(Opens("DATA\\networks.lst"), 0);
+
+  auto no_list = lookup_.ConfirmedNetwork("FIDONEWS");
+  ASSERT_FALSE(no_list.ok());
+  EXPECT_EQ(no_list.error().number, platform::kFileNotFound);
+
+  auto no_area_file = lookup_.ConfirmedNetwork("AMIGA");
+  ASSERT_FALSE(no_area_file.ok());
+  EXPECT_EQ(no_area_file.error().number, platform::kFileNotFound);
+  EXPECT_EQ(no_area_file.error().path, "AREAS\\AMIGA.NET");
+}
+
+TEST_F(NetworkLookupTest, AnAreaThatNamesNoFileInTheAreaDirectoryOpensNothing) {
+  fs_.Create("DATA\\networks.lst", "1 4 FidoNet\r\n");
+  fs_.Create("secret.NET", "1=x\r\n");
+  const std::string areas[] = {
+      "../secret", "..\\secret", "C:secret", "a/b",
+      ".",         "..",         " .. ",     std::string("sec\0ret", 7)};
+  for (const std::string& area : areas) {
+    SCOPED_TRACE(area);
+    EXPECT_EQ(Confirmed(area), std::nullopt);
+  }
+  EXPECT_TRUE(fs_.operations().empty());
+}
+
+}  // namespace
+}  // namespace zorvikan::gather
