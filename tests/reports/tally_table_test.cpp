@@ -1,0 +1,168 @@
+// Summing tallies per name: order of first appearance, trimmed exact names,
+// the window and network filters, streaming a statistics file.
+#include "reports/tally_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include "reports/report_fixture.hpp"
+#include "support/fake_file_system.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+struct Row {
+  std::string name;
+  int64_t count;
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+std::vector<Row> RowsOf(const TallyTable& table) {
+  std::vector<Row> rows;
+  for (const TallyEntry& e : table.entries()) rows.push_back({e.name, e.count});
+  return rows;
+}
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << "{\"" << row.name << "\", " << row.count << "}";
+}
+
+TEST(TallyTableTest, SumsTrimmedNamesInOrderOfFirstAppearance) {
+  TallyTable table;
+  table.Add("FIDO_SYSOPS ", 4);
+  table.Add(" Sysop", 2);
+  table.Add("SYSOP", 5);
+  table.Add("  FIDO_SYSOPS", 7);
+  table.Add("Sysop    ", 3);
+  table.Add("    ", 1);
+  table.Add("", 1);
+  table.Add("FIDO_SYSOPS", 9);
+  EXPECT_EQ(
+      RowsOf(table),
+      (std::vector<Row>{
+          {"FIDO_SYSOPS ", 20}, {" Sysop", 5}, {"SYSOP", 5}, {"    ", 2}}));
+  EXPECT_EQ(table.total(), 32);
+}
+
+TEST(TallyTableTest, SumsBeyondSixteenBitsExactly) {
+  TallyTable table;
+  for (int i = 0; i < 100000; ++i) table.Add("BIG", 32767);
+  table.Add("BIG", -7);
+  ASSERT_EQ(table.entries().size(), 1u);
+  EXPECT_EQ(table.entries()[0].count, int64_t{3276700000} - 7);
+  EXPECT_EQ(table.total(), int64_t{3276700000} - 7);
+}
+
+std::unique_ptr<platform::RandomFile> OpenFile(testing::FakeFileSystem& fs,
+                                               const char* name) {
+  auto file = fs.OpenRandom(name, platform::Access::ReadWrite);
+  EXPECT_TRUE(file.ok());
+  return std::move(*file);
+}
+
+TEST(BuildTallyTableTest, KeepsTheWindowAndTheNetwork) {
+  struct Case {
+    double first_day;
+    const char* network;
+    std::vector<Row> rows;
+  };
+  const std::string name40 = "A_VERY_LONG_ECHO_AREA_NAME_THAT_FILLS_40";
+  auto field = [](std::string_view name) {
+    return std::string(name) + std::string(40 - name.size(), ' ');
+  };
+  const Case cases[] = {
+      {4766,
+       "4",
+       {{field("FIDO_SYSOPS"), 11},
+        {field(" Sysop"), 2},
+        {field(""), 1},
+        {field("ZERO_SUM"), 0},
+        {field("SYSOP"), 5},
+        {name40, 6},
+        {field("FUTURE"), 1}}},
+      // A day earlier the records of day 4765 come in; the order is still the
+      // file's.
+      {4765,
+       " 4 ",
+       {{field("FIDO_SYSOPS"), 111},
+        {field(" Sysop"), 2},
+        {field(""), 1},
+        {field("ZERO_SUM"), 0},
+        {field("SYSOP"), 5},
+        {name40, 6},
+        {field("OLD_AREA"), 9},
+        {field("FUTURE"), 1}}},
+      {4766.5,
+       "4",
+       {{field("FIDO_SYSOPS"), 11},
+        {field(" Sysop"), 2},
+        {field(""), 1},
+        {field("ZERO_SUM"), 0},
+        {field("FUTURE"), 1}}},
+      {4773, "12", {{field("LINUX"), 30}}},
+      {4773, "", {{field("FIDO_SYSOPS"), 9}}},
+      {4770, "ab", {}},
+      {4801, "4", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first_day) + " network '" + c.network + "'");
+    testing::FakeFileSystem fs;
+    fs.Create("vtraf2.dat", testing::FixtureEchoFile());
+    auto file = OpenFile(fs, "vtraf2.dat");
+    auto table = BuildTallyTable(store::RecordFile<store::EchoTally>(*file),
+                                 c.first_day, c.network);
+    ASSERT_TRUE(table.ok());
+    EXPECT_EQ(RowsOf(*table), c.rows);
+    int64_t total = 0;
+    for (const Row& row : c.rows) total += row.count;
+    EXPECT_EQ(table->total(), total);
+  }
+}
+
+TEST(BuildTallyTableTest, ReadsTheNameAndCountOfEachRecordLayout) {
+  testing::FakeFileSystem fs;
+  fs.Create("vtraf1.dat", testing::FixtureSourceNodeFile());
+  fs.Create("vtraf3.dat", testing::FixtureDestNodeFile());
+  auto sources = OpenFile(fs, "vtraf1.dat");
+  auto dests = OpenFile(fs, "vtraf3.dat");
+  auto source_table = BuildTallyTable(
+      store::RecordFile<store::SourceNodeTally>(*sources), 4773, "4");
+  auto dest_table = BuildTallyTable(
+      store::RecordFile<store::DestNodeTally>(*dests), 4773, "4");
+  ASSERT_TRUE(source_table.ok());
+  ASSERT_TRUE(dest_table.ok());
+  EXPECT_EQ(RowsOf(*source_table),
+            (std::vector<Row>{{"1:234/5" + std::string(13, ' '), 10},
+                              {"3:633/267" + std::string(11, ' '), 1}}));
+  EXPECT_EQ(
+      RowsOf(*dest_table),
+      (std::vector<Row>{{"1:234/5" + std::string(33, ' '), 22},
+                        {"1:234/5.12345678901234567890123456789012", 1}}));
+}
+
+TEST(BuildTallyTableTest, VisitsWholeRecordsOnly) {
+  testing::FakeFileSystem fs;
+  // Two whole records and a damaged partial third.
+  const std::string records = testing::EncodeTallies<store::EchoTally>(
+      {{4773, "A", 1, "4"}, {4773, "B", 2, "4"}, {4773, "C", 4, "4"}});
+  fs.Create("vtraf2.dat", records.substr(0, 2 * 46 + 20));
+  auto file = OpenFile(fs, "vtraf2.dat");
+  auto table =
+      BuildTallyTable(store::RecordFile<store::EchoTally>(*file), 0, "4");
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table->entries().size(), 2u);
+  EXPECT_EQ(table->total(), 3);
+}
+
+TEST(BuildTallyTableTest, ReturnsTheReadError) {
+  testing::FakeFileSystem fs;
+  fs.Create("vtraf2.dat", testing::FixtureEchoFile());
+  fs.FailOn("ReadAt", "vtraf2.dat", platform::kDeviceIoError);
+  auto file = OpenFile(fs, "vtraf2.dat");
+  auto table =
+      BuildTallyTable(store::RecordFile<store::EchoTally>(*file), 0, "4");
+  ASSERT_FALSE(table.ok());
+  EXPECT_EQ(table.error().number, platform::kDeviceIoError);
+}
+
+}  // namespace
+}  // namespace zorvikan::reports
