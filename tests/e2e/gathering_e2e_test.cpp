@@ -1,0 +1,169 @@
+// The built program over several days on a small board: a gathering run, the
+// same logs again, new logs the next day, then the six reports. Every file it
+// leaves and everything it prints is compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/program_run.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zorvikan {
+namespace {
+
+using testing::RunProgram;
+using testing::SetModified;
+
+std::filesystem::path GoldenPath(const std::string& name) {
+  return std::filesystem::path(ZORVIKAN_SOURCE_DIR) / "tests/golden/e2e" / name;
+}
+
+std::string Golden(const std::string& name) {
+  std::ifstream in(GoldenPath(name), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Compares with a golden file and names the first differing offset.
+// With ZORVIKAN_WRITE_GOLDEN=1 set, writes the golden file instead: a
+// deliberate edit, to be read line by line before it is committed.
+void ExpectGolden(const std::string& actual, const std::string& name) {
+  if (std::getenv("ZORVIKAN_WRITE_GOLDEN") != nullptr) {
+    std::ofstream(GoldenPath(name), std::ios::binary) << actual;
+    return;
+  }
+  const std::string expected = Golden(name);
+  if (actual == expected) return;
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() &&
+         actual[at] == expected[at])
+    ++at;
+  ADD_FAILURE() << name << " differs from offset " << at << " (actual "
+                << actual.size() << " bytes, golden " << expected.size()
+                << " bytes); actual:\n"
+                << actual;
+}
+
+std::string Record(std::string data, std::string area) {
+  std::string record(360, ' ');
+  record.replace(80, data.size(), data);
+  record.replace(280, area.size(), area);
+  return record;
+}
+
+std::string NetConfig(const std::string& area_text) {
+  std::string record = "NETCFG01" + area_text;
+  record.resize(92, ' ');
+  return record;
+}
+
+const char* const kDataFiles[] = {"vtraf1.dat", "vtraf2.dat", "vtraf3.dat",
+                                  "seen.dat"};
+
+class GatheringEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testing::OnPath("faketime")) << testing::kNeedFaketime;
+    board_.Write("syspaths.cfg", Record("DATA", "AREAS"));
+    board_.Write("DATA/dbnetcfg.1",
+                 NetConfig("FIDO_SYSOPS LINUX BBS_CARNIVAL"));
+    board_.Write("DATA/dbnetcfg.2", NetConfig("AMIGA AMIGA_SYSOP"));
+    board_.Write("DATA/networks.lst", "1 4 FidoNet\r\n2 4 AmigaNet\r\n");
+    board_.Write("AREAS/FIDO_SYSOPS.NET", "1=FidoNet\r\n");
+    board_.Write("AREAS/LINUX.NET", "1=FidoNet\r\n");
+    board_.Write("AREAS/AMIGA.NET", "2=AmigaNet\r\n");
+  }
+
+  void Log(const std::string& name, const std::string& text,
+           const std::string& modified) {
+    board_.Write(name, text);
+    SetModified(board_.path() / name, modified);
+  }
+
+  std::string DataFiles() {
+    std::string state;
+    for (const char* name : kDataFiles)
+      state += board_.Read(std::string("DATA/") + name) + "|";
+    return state;
+  }
+
+  testing::TempDir board_;
+};
+
+std::string Toss(const std::string& stamp, const std::string& area,
+                 const std::string& node) {
+  // Columns 1-23 hold the tosser's time stamp; "{" stands in column 24.
+  return stamp + " Toss {" + area + "} " + node + " 0001\r\n";
+}
+
+TEST_F(GatheringEndToEndTest, CountsEachLogOnceOverSeveralDays) {
+  const std::string day1 = "12-21-95 21:45:0";
+  Log("VFIDO1.TOS",
+      Toss(day1 + "1", "FIDO_SYSOPS", "1:234/567") +
+          Toss(day1 + "2", "LINUX", "1:234/567") +
+          Toss(day1 + "3", "AMIGA", "2:292/854.1") +
+          Toss(day1 + "4", "EMAIL", "1:1/1") +
+          Toss(day1 + "5", "NOT_NAMED", "1:99/99"),
+      "1995-12-21 21:45:00");
+  Log("VFIDO0.TOS", Toss(day1 + "6", "FIDO_SYSOPS", "1:234/568"),
+      "1995-12-21 21:46:00");
+  Log("VFIDO0.pac",
+      "Exp {FIDO_SYSOPS} #1 > 1:234/1\r\nExp {AMIGA} #2 > 2:292/1\r\n"
+      "Exp {NETMAIL} #3 > 1:1/1\r\n",
+      "1995-12-21 21:47:00");
+  Log("VFIDO1.pac", "", "1995-12-21 21:48:00");
+
+  testing::ProgramRun first =
+      RunProgram(board_.path(), "", "1995-12-21 22:00:00");
+  EXPECT_EQ(first.exit_status, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "Generating Report ... Part 1.\nGenerating Report ... Part 2.\n");
+  EXPECT_EQ(first.err, "");
+  ExpectGolden(board_.Read("ZORVIKAN.rpt"), "day1.rpt");
+  // Packet logs before toss logs, each listing in name order.
+  EXPECT_EQ(board_.Read("DATA/seen.dat"),
+            "210947\r\n210948\r\n210946\r\n210945\r\n");
+  const std::string after_first = DataFiles();
+
+  testing::ProgramRun again =
+      RunProgram(board_.path(), "", "1995-12-21 23:00:00");
+  EXPECT_EQ(again.exit_status, 0) << again.err;
+  EXPECT_EQ(again.out,
+            "VFIDO1 previously processed.\nVFIDO0 previously processed.\n");
+  EXPECT_EQ(DataFiles(), after_first);
+  EXPECT_EQ(board_.Read("ZORVIKAN.rpt"), "");
+
+  const std::string day2 = "12-22-95 07:30:0";
+  Log("VFIDO1.TOS",
+      Toss(day2 + "1", "FIDO_SYSOPS", "1:234/567") +
+          Toss(day2 + "2", "AMIGA", "2:292/854.1"),
+      "1995-12-22 07:30:00");
+  Log("VFIDO0.pac", "Exp {LINUX} #4 > 1:234/1\r\n", "1995-12-22 07:31:00");
+  testing::ProgramRun next =
+      RunProgram(board_.path(), "", "1995-12-22 08:00:00");
+  EXPECT_EQ(next.exit_status, 0) << next.err;
+  ExpectGolden(board_.Read("ZORVIKAN.rpt"), "day2.rpt");
+  for (const char* name : kDataFiles) {
+    SCOPED_TRACE(name);
+    ExpectGolden(board_.Read(std::string("DATA/") + name), name);
+  }
+
+  std::string reports;
+  for (const char* command :
+       {"/RED7 NETWORKID=1", "/rew1 networkid=2", "/REM1 NETWORKID=1",
+        "/RND7 NETWORKID=1", "/RNW1 NETWORKID=2", "/RNM1 NETWORKID=1"}) {
+    testing::ProgramRun report = RunProgram(
+        board_.path(), std::string("'") + command + "'", "1995-12-22 09:00:00");
+    EXPECT_EQ(report.exit_status, 0) << command << ": " << report.err;
+    reports += std::string("$ zorvikan ") + command + "\n" + report.out;
+  }
+  ExpectGolden(reports, "reports.txt");
+}
+
+}  // namespace
+}  // namespace zorvikan

@@ -1,0 +1,82 @@
+// Running the built program for end-to-end tests.
+#include "support/program_run.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace zorvikan::testing {
+namespace {
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::stringstream dirs(path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::filesystem::path candidate =
+        std::filesystem::path(dir.empty() ? "." : dir) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+ProgramRun RunProgram(const std::filesystem::path& dir,
+                      const std::string& arguments,
+                      const std::string& fake_time) {
+  const std::filesystem::path err_file =
+      std::filesystem::temp_directory_path() /
+      ("zorvikan-stderr-" + std::to_string(::getpid()));
+  std::string command = "cd '" + dir.string() + "' && LC_ALL=C TZ=UTC ";
+  // The clock stands still at the given time; steady clocks keep running and
+  // files keep their real times.
+  if (!fake_time.empty()) {
+    command += "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 faketime '" +
+               fake_time + "' ";
+  }
+  command += "'" + std::string(ZORVIKAN_BINARY) + "' " + arguments + " 2>'" +
+             err_file.string() + "' </dev/null";
+  ProgramRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = Slurp(err_file);
+  std::filesystem::remove(err_file);
+  return run;
+}
+
+void SetModified(const std::filesystem::path& file,
+                 const std::string& utc_time) {
+  std::tm parts{};
+  std::sscanf(utc_time.c_str(), "%d-%d-%d %d:%d:%d", &parts.tm_year,
+              &parts.tm_mon, &parts.tm_mday, &parts.tm_hour, &parts.tm_min,
+              &parts.tm_sec);
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  const std::time_t when = ::timegm(&parts);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+}  // namespace zorvikan::testing
