@@ -129,3 +129,34 @@ TEST(StartUpTest, HelpAndVersionTouchNoFile) {
 
 }  // namespace
 }  // namespace zorvikan::control
+
+namespace zorvikan::control {
+namespace {
+
+// Every length of syspaths.cfg from empty to longer than a record: an empty
+// file puts the statistics here; a record cut before the end of the data
+// directory field leaves 0 bytes in that field, which name no file; a longer
+// one is read as far as the record goes.
+TEST(StartUpTest, HandlesAConfigurationOfAnyLength) {
+  const std::string whole = SysPaths("DATA", "AREAS") + std::string(40, 'x');
+  for (size_t length = 0; length <= 400; ++length) {
+    SCOPED_TRACE(length);
+    Harness h;
+    h.fs.Create("syspaths.cfg", whole.substr(0, length));
+    const int status = h.Run({"/?"});
+    if (length == 0) {
+      EXPECT_EQ(status, kExitOk);
+      EXPECT_TRUE(h.fs.Exists("vtraf1.dat"));
+    } else if (length < 120) {
+      EXPECT_EQ(status, kExitFailure);
+      EXPECT_NE(h.err.text().find("vtraf1.dat: Bad file name"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(status, kExitOk);
+      EXPECT_TRUE(h.fs.Exists("DATA\\vtraf1.dat"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvikan::control
