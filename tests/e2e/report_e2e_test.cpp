@@ -71,10 +71,12 @@ TEST(ReportEndToEndTest, PrintsTheNodeReportOfTheBoardInTheCurrentDirectory) {
   board.Write("vtraf2.dat", testing::FixtureEchoFile());
   board.Write("vtraf3.dat", testing::FixtureDestNodeFile());
 
-  // Lower case and split over two arguments, as a sysop may type it.
+  // Lower case and split over two arguments, as a sysop may type it. faketime
+  // preloads its library, which a sanitizer build must be told to accept.
   const std::string command =
       "cd '" + board.path().string() +
-      "' && LC_ALL=C TZ=UTC faketime '1995-03-15 10:30:00' '" +
+      "' && LC_ALL=C TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 faketime "
+      "'1995-03-15 10:30:00' '" +
       ZORVIKAN_BINARY + "' /rnd7 networkid=4 2>stderr.txt";
   const ProgramRun run = Capture(command);
 
