@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos_path.hpp"
 
@@ -43,7 +44,11 @@ class FakeOutput final : public platform::OutputFile {
              std::string path)
       : fs_(fs), node_(std::move(node)), path_(std::move(path)) {}
   Status Write(std::string_view bytes) override {
-    if (Status s = fs_.Check("Write", path_); !s) return s;
+    if (Status s = fs_.Check("Write", path_); !s) {
+      if (fs_.TakeTornWrite())
+        node_->bytes.append(bytes.substr(0, bytes.size() / 2));
+      return s;
+    }
     node_->bytes.append(bytes);
     return Status::Ok();
   }
@@ -78,7 +83,15 @@ class FakeRandom final : public platform::RandomFile {
   Status WriteAt(uint64_t offset, std::string_view bytes) override {
     if (!writable_)
       return MakeError(platform::kPermissionDenied, path_, "opened read-only");
-    if (Status s = fs_.Check("WriteAt", path_); !s) return s;
+    if (Status s = fs_.Check("WriteAt", path_); !s) {
+      if (fs_.TakeTornWrite()) {
+        std::string_view half = bytes.substr(0, bytes.size() / 2);
+        if (node_->bytes.size() < offset + half.size())
+          node_->bytes.resize(offset + half.size());
+        node_->bytes.replace(offset, half.size(), half);
+      }
+      return s;
+    }
     if (node_->bytes.size() < offset + bytes.size())
       node_->bytes.resize(offset + bytes.size());
     node_->bytes.replace(offset, bytes.size(), bytes);
@@ -160,8 +173,22 @@ void FakeFileSystem::OnOperation(const std::string& operation,
   hooks_.emplace_back(operation, std::move(action));
 }
 
+void FakeFileSystem::CrashAtOperation(size_t index, bool torn) {
+  crash_at_ = index;
+  torn_crash_ = torn;
+}
+
+bool FakeFileSystem::TakeTornWrite() {
+  return std::exchange(torn_pending_, false);
+}
+
 Status FakeFileSystem::Check(const std::string& op, const std::string& path) {
   operations_.push_back(op + " " + path);
+  if (crash_at_ && operations_.size() - 1 >= *crash_at_) {
+    // The machine stopped: this and every later operation never happen.
+    torn_pending_ = torn_crash_ && operations_.size() - 1 == *crash_at_;
+    return MakeError(platform::kDeviceIoError, path, "machine stopped");
+  }
   for (auto& [operation, action] : hooks_) {
     if (action && operation == operations_.back()) {
       std::function<void()> run = std::move(action);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ class FakeFileSystem final : public platform::FileSystem {
   // Runs `action` once, when the operation "Op path" (exactly as recorded)
   // next happens: another program changing files in the middle of a run.
   void OnOperation(const std::string& operation, std::function<void()> action);
+
+  // From the operation with this index on (counting from 0 over all
+  // operations recorded so far), every operation fails with 57: the program
+  // was killed there. With `torn`, a write at that index puts half its bytes
+  // down first, as a power loss in the middle of a write may.
+  void CrashAtOperation(size_t index, bool torn = false);
+  void Revive() { crash_at_.reset(); }
+  // Used by the open files: whether the failing write is to be torn.
+  bool TakeTornWrite();
 
   // Every operation so far, as "Op path", in order.
   const std::vector<std::string>& operations() const { return operations_; }
@@ -84,6 +94,9 @@ class FakeFileSystem final : public platform::FileSystem {
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::vector<std::string> operations_;
   std::vector<Fault> faults_;
+  std::optional<size_t> crash_at_;
+  bool torn_crash_ = false;
+  bool torn_pending_ = false;
   std::vector<std::pair<std::string, std::function<void()>>> hooks_;
 };
 
