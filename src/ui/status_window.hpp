@@ -9,7 +9,18 @@
 
 namespace zorvikan::ui {
 
-enum class Control { Text1, Text2, Text3, Text4, Text5, Text6, Text7, Text8, Text9, Text10 };
+enum class Control {
+  Text1,
+  Text2,
+  Text3,
+  Text4,
+  Text5,
+  Text6,
+  Text7,
+  Text8,
+  Text9,
+  Text10
+};
 
 class StatusWindow {
  public:
@@ -22,7 +33,8 @@ class StatusWindow {
   virtual void Hide() = 0;
   // Replaces the text of a control.
   virtual void SetText(Control control, std::string_view text) = 0;
-  // Sets a counter's text: the decimal form with a leading space when not negative.
+  // Sets a counter's text: the decimal form with a leading space when not
+  // negative.
   virtual void SetNumber(Control control, int64_t value) = 0;
   // The program ends: the window goes and the screen is left as it was.
   virtual void Finish() = 0;

@@ -1,23 +1,20 @@
-// The status window (not drawn yet): a window that shows nothing.
+// Chooses the status window for standard output: drawn on a terminal, plain
+// status lines elsewhere.
 #include "ui/window_factory.hpp"
 
+#include "platform/terminal.hpp"
+#include "ui/plain_status_lines.hpp"
+#include "ui/terminal_status_window.hpp"
+
 namespace zorvikan::ui {
-namespace {
 
-class SilentWindow final : public StatusWindow {
- public:
-  void Prepare(const platform::LocalDateTime&) override {}
-  void Show() override {}
-  void Hide() override {}
-  void SetText(Control, std::string_view) override {}
-  void SetNumber(Control, int64_t) override {}
-  void Finish() override {}
-};
-
-}  // namespace
-
-std::unique_ptr<StatusWindow> MakeStatusWindow(platform::Screen&, const platform::Clock&) {
-  return std::make_unique<SilentWindow>();
+std::unique_ptr<StatusWindow> MakeStatusWindow(platform::Screen& screen,
+                                               const platform::Clock&) {
+  if (screen.traits().is_terminal) {
+    return std::make_unique<TerminalStatusWindow>(
+        screen, platform::OpenStandardOutputTerminal());
+  }
+  return std::make_unique<PlainStatusLines>(screen);
 }
 
 }  // namespace zorvikan::ui
