@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/error.hpp"
@@ -33,16 +32,17 @@ class TallyTable {
   int64_t total() const { return total_; }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
+  // One slot of the open-addressing index over the trimmed names.
+  struct Slot {
+    size_t hash = 0;
+    size_t entry = 0;  // index into entries_ plus 1; 0 marks a free slot
   };
 
+  void Grow();
+
   std::vector<TallyEntry> entries_;
-  // Trimmed name -> index into entries_.
-  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+  std::vector<std::string> keys_;  // the trimmed names, parallel to entries_
+  std::vector<Slot> slots_;        // a power of two in size, at most half used
   int64_t total_ = 0;
 };
 

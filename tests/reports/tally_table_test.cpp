@@ -43,6 +43,48 @@ TEST(TallyTableTest, SumsTrimmedNamesInOrderOfFirstAppearance) {
   EXPECT_EQ(table.total(), 32);
 }
 
+TEST(TallyTableTest, MatchesNamesWhateverTheirPadding) {
+  struct Case {
+    std::string first;
+    std::string second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"A" + std::string(39, ' '), "A", true},
+      {"A" + std::string(7, ' '), "A" + std::string(8, ' '), true},
+      {std::string(17, ' ') + "A", "A" + std::string(16, ' '), true},
+      {"A        B" + std::string(30, ' '), "A        B", true},
+      {"A        B", "A B", false},
+      {"AB", "A" + std::string(8, ' ') + "B", false},
+      {std::string(40, ' '), "", true},
+      {std::string(9, ' ') + "x" + std::string(9, ' '), "x", true},
+      {"Sysop", "SYSOP", false},
+      {std::string("A\0", 2), "A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.first + "' and '" + c.second + "'");
+    TallyTable table;
+    table.Add(c.first, 1);
+    table.Add(c.second, 2);
+    EXPECT_EQ(table.entries().size(), c.same ? 1u : 2u);
+    EXPECT_EQ(table.entries()[0].name, c.first);
+  }
+}
+
+TEST(TallyTableTest, KeepsFindingNamesWhileTheIndexGrows) {
+  TallyTable table;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 5000; ++i) table.Add("NODE " + std::to_string(i), i);
+  }
+  ASSERT_EQ(table.entries().size(), 5000u);
+  for (int i = 0; i < 5000; ++i) {
+    EXPECT_EQ(table.entries()[static_cast<size_t>(i)].name,
+              "NODE " + std::to_string(i));
+    EXPECT_EQ(table.entries()[static_cast<size_t>(i)].count, 3 * i);
+  }
+  EXPECT_EQ(table.total(), int64_t{3} * 5000 * 4999 / 2);
+}
+
 TEST(TallyTableTest, SumsBeyondSixteenBitsExactly) {
   TallyTable table;
   for (int i = 0; i < 100000; ++i) table.Add("BIG", 32767);
