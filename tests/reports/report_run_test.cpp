@@ -175,6 +175,15 @@ TEST(ReportRunTest, ReadErrorOfTheDestinationFileFollowsThePrintedSourceTable) {
   EXPECT_EQ(source_failure.out.text(), "");
 }
 
+TEST(ReportRunTest, RefusesACodeThatNamesNoReport) {
+  for (const char* tail : {"/REX7", "/RXD7", "/R", ""}) {
+    SCOPED_TRACE(tail);
+    Board board;
+    EXPECT_FALSE(board.Run(tail).ok());
+    EXPECT_EQ(board.out.text(), "");
+  }
+}
+
 TEST(ReportRunTest, UsesTheUtf8FormOfTheBoxesOnAUtf8Screen) {
   testing::FakeFileSystem fs;
   testing::FakeClock clock;
