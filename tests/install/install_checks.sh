@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Checks of what a sysop installs: a DESTDIR install, the manual page and the
+# Debian package.
+#
+#   install_checks.sh destdir|manpage|package BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+
+check="$1"
+build="$2"
+source="$3"
+version="$4"
+page="$source/man/zorvikan.1"
+version_line="zorvikan $version - message traffic statistics for VBBS/VFIDO boards"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The files an install puts below the prefix /usr, one a line, sorted.
+expected_files() {
+  {
+    echo usr/bin/zorvikan
+    echo usr/share/man/man1/zorvikan.1.gz
+    echo usr/share/doc/zorvikan/README.md
+    (cd "$source" && find examples/cron examples/systemd -type f) |
+      sed 's|^|usr/share/doc/zorvikan/|'
+  } | sort
+}
+
+same_lists() {
+  local what="$1" expected="$2" actual="$3"
+  if [[ "$expected" != "$actual" ]]; then
+    echo "$what differs from the expected list (< expected, > actual):" >&2
+    diff <(echo "$expected") <(echo "$actual") >&2 || true
+    fail "$what"
+  fi
+}
+
+# --version of an installed binary, run in an empty directory, must print the
+# version line and leave the directory empty.
+check_version_runs() {
+  local binary="$1" cwd="$scratch/cwd"
+  mkdir -p "$cwd"
+  local out
+  out="$(cd "$cwd" && "$binary" --version)" || fail "$binary --version failed"
+  [[ "$out" == "$version_line" ]] || fail "$binary --version printed '$out'"
+  [[ -z "$(ls -A "$cwd")" ]] || fail "--version left files behind: $(ls -A "$cwd")"
+}
+
+check_destdir() {
+  local root="$scratch/root"
+  DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/log" 2>&1 ||
+    { cat "$scratch/log" >&2; fail "cmake --install"; }
+  same_lists "installed files" "$(expected_files)" \
+    "$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)"
+  [[ -x "$root/usr/bin/zorvikan" ]] || fail "usr/bin/zorvikan is not executable"
+  gzip -dc "$root/usr/share/man/man1/zorvikan.1.gz" | cmp -s - "$page" ||
+    fail "the installed page is not man/zorvikan.1"
+  check_version_runs "$root/usr/bin/zorvikan"
+}
+
+check_manpage() {
+  local warnings
+  warnings="$(groff -man -Z -ww "$page" 2>&1 >/dev/null)"
+  [[ -z "$warnings" ]] || fail "groff warns about the page:"$'\n'"$warnings"
+  warnings="$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww "$page" 2>&1 >/dev/null)"
+  [[ -z "$warnings" ]] || fail "groff warns when rendering the page:"$'\n'"$warnings"
+  grep -q "^\.TH ZORVIKAN 1 .*\"zorvikan $version\"" "$page" ||
+    fail "the page's .TH line does not name version $version"
+}
+
+check_package() {
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" \
+    >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "cpack -G DEB"; }
+  local arch debs
+  arch="$(dpkg --print-architecture)"
+  shopt -s nullglob
+  debs=("$scratch"/out/zorvikan_*.deb)
+  [[ ${#debs[@]} -eq 1 ]] || fail "expected one zorvikan_*.deb, found ${#debs[@]}"
+  local deb="${debs[0]}"
+  [[ "$(basename "$deb")" == "zorvikan_${version}_${arch}.deb" ]] ||
+    fail "package file is named $(basename "$deb")"
+
+  [[ "$(dpkg-deb -f "$deb" Package)" == zorvikan ]] || fail "Package field"
+  [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "Version field"
+  [[ "$(dpkg-deb -f "$deb" Architecture)" == "$arch" ]] || fail "Architecture field"
+  [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer field"
+  # Computed from the binary's shared libraries.
+  dpkg-deb -f "$deb" Depends | grep -q 'libc6' ||
+    fail "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"
+
+  local listing
+  listing="$(dpkg-deb -c "$deb")"
+  same_lists "package files" "$(expected_files)" \
+    "$(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$listing" | sort)"
+  grep -Eq '^-rwxr-xr-x root/root .* \./usr/bin/zorvikan$' <<<"$listing" ||
+    fail "usr/bin/zorvikan is not root-owned mode 755: $(grep zorvikan$ <<<"$listing")"
+
+  dpkg-deb -x "$deb" "$scratch/root"
+  file "$scratch/root/usr/bin/zorvikan" | grep -q ', stripped' ||
+    fail "the packaged binary is not stripped"
+  check_version_runs "$scratch/root/usr/bin/zorvikan"
+}
+
+case "$check" in
+  destdir) check_destdir ;;
+  manpage) check_manpage ;;
+  package) check_package ;;
+  *) fail "unknown check $check" ;;
+esac
+echo "ok: $check"
