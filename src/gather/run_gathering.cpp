@@ -181,8 +181,11 @@ Status Run::Go() {
   if (Status s = CaptureListings(); !s) return s;
 
   bool any_log = false;
-  for (auto [path, lines] : {std::pair{kPacketListing, &packet_listing_},
-                             std::pair{kTossListing, &toss_listing_}}) {
+  for (auto listed : {std::pair{kPacketListing, &packet_listing_},
+                      std::pair{kTossListing, &toss_listing_}}) {
+    // Named copies: clang before 16 cannot capture structured bindings.
+    const char* path = listed.first;
+    std::vector<std::string>* lines = listed.second;
     Status read = Attempt([&]() -> Status {
       auto listing = ReadListing(context_.fs, path);
       if (!listing) return listing.error();
