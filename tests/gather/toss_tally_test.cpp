@@ -192,9 +192,8 @@ TEST_F(TossTallyTest, ShowsTheCountedLinesAcrossBothLogs) {
   TallyOk();
   std::vector<std::string> texts;
   for (const std::string& call : board_->window.calls()) {
-    if (call.starts_with("Text1") && !call.starts_with("Text10")) {
-      texts.push_back(call);
-    } else if (call.starts_with("Text2") || call.starts_with("Text3")) {
+    if (call.starts_with("Text1=") || call.starts_with("Text2=") ||
+        call.starts_with("Text3=")) {
       texts.push_back(call);
     }
   }
