@@ -1,6 +1,7 @@
 // Terminal size, full-screen mode and the signal handlers that leave it.
 #include "platform/terminal.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -40,6 +41,11 @@ constexpr std::array<HandledSignal, 8> kHandledSignals = {{
 // handlers read it only while `in_full_screen` says so.
 struct FullScreenState {
   std::atomic<bool> in_full_screen{false};
+  // Paints may go to the terminal; cleared before full screen is left.
+  std::atomic<bool> paintable{false};
+  // A paint is being written.
+  std::atomic<bool> painting{false};
+  std::atomic<bool> echo_off{false};
   std::atomic<bool> repaint{false};
   int fd = -1;
   bool have_modes = false;
@@ -65,23 +71,62 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+// Async-signal-safe. SIGTTOU is held back, so that a run that went on in the
+// background is not stopped for giving the terminal its modes back.
+void SetModes(const termios& modes) {
+  sigset_t hold;
+  sigset_t before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  ::pthread_sigmask(SIG_BLOCK, &hold, &before);
+  ::tcsetattr(g_full_screen.fd, TCSANOW, &modes);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Async-signal-safe. The keyboard belongs to whoever is in the foreground: a
+// run in the background leaves the echo alone. A terminal that is not the
+// controlling terminal has no foreground group and counts as ours.
+bool InForeground() {
+  const pid_t foreground = ::tcgetpgrp(g_full_screen.fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+// Async-signal-safe. A paint that is being written is let finish (for a
+// while: a terminal held by Ctrl-S may never take it), so that it cannot land
+// on the normal screen after leaving.
+void WaitForPaint() {
+  for (int waited_ms = 0; waited_ms < 200 && g_full_screen.painting.load();
+       ++waited_ms) {
+    ::poll(nullptr, 0, 1);
+  }
+}
+
 // Async-signal-safe. Exactly one caller leaves, even when a signal races the
 // program's own leaving.
 bool LeaveTerminal() {
+  g_full_screen.paintable.store(false);
+  WaitForPaint();
   if (!g_full_screen.in_full_screen.exchange(false)) return false;
   WriteAll(g_full_screen.fd, kLeaveFullScreen);
-  if (g_full_screen.have_modes) {
-    ::tcsetattr(g_full_screen.fd, TCSANOW, &g_full_screen.normal_modes);
-  }
+  if (g_full_screen.echo_off.exchange(false))
+    SetModes(g_full_screen.normal_modes);
   return true;
 }
 
+// Async-signal-safe. The modes are read afresh each time: after a stop the
+// shell may have changed them.
 void EnterTerminal() {
   g_full_screen.in_full_screen.store(true);
   WriteAll(g_full_screen.fd, kEnterFullScreen);
-  if (g_full_screen.have_modes) {
-    ::tcsetattr(g_full_screen.fd, TCSANOW, &g_full_screen.quiet_modes);
+  g_full_screen.have_modes =
+      ::tcgetattr(g_full_screen.fd, &g_full_screen.normal_modes) == 0;
+  g_full_screen.quiet_modes = g_full_screen.normal_modes;
+  g_full_screen.quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  if (g_full_screen.have_modes && InForeground()) {
+    g_full_screen.echo_off.store(true);
+    SetModes(g_full_screen.quiet_modes);
   }
+  g_full_screen.paintable.store(true);
 }
 
 std::size_t IndexOf(int number) {
@@ -176,9 +221,6 @@ TerminalSize RealTerminal::Size() const { return QueryTerminalSize(fd_); }
 void RealTerminal::EnterFullScreen() {
   if (entered_ || g_full_screen.in_full_screen.load()) return;
   g_full_screen.fd = fd_;
-  g_full_screen.have_modes = ::tcgetattr(fd_, &g_full_screen.normal_modes) == 0;
-  g_full_screen.quiet_modes = g_full_screen.normal_modes;
-  g_full_screen.quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   g_full_screen.repaint.store(false);
   InstallHandlers();
   EnterTerminal();
@@ -192,12 +234,48 @@ void RealTerminal::LeaveFullScreen() {
   entered_ = false;
 }
 
+bool RealTerminal::BeginPaint() {
+  if (!entered_) return false;
+  g_full_screen.painting.store(true);
+  if (g_full_screen.paintable.load()) return true;
+  g_full_screen.painting.store(false);
+  return false;
+}
+
+void RealTerminal::EndPaint() { g_full_screen.painting.store(false); }
+
 bool RealTerminal::TakeRepaintRequest() {
   return g_full_screen.repaint.exchange(false);
 }
 
 std::unique_ptr<Terminal> OpenStandardOutputTerminal() {
   return std::make_unique<RealTerminal>(STDOUT_FILENO);
+}
+
+TerminalSignalsHeldBack::TerminalSignalsHeldBack() {
+  sigset_t hold;
+  sigemptyset(&hold);
+  for (const HandledSignal& handled : kHandledSignals) {
+    sigaddset(&hold, handled.number);
+  }
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &hold, &before);
+  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+    if (sigismember(&before, kHandledSignals[i].number) == 1) {
+      held_before_ |= 1U << i;
+    }
+  }
+}
+
+TerminalSignalsHeldBack::~TerminalSignalsHeldBack() {
+  sigset_t release;
+  sigemptyset(&release);
+  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+    if ((held_before_ & (1U << i)) == 0) {
+      sigaddset(&release, kHandledSignals[i].number);
+    }
+  }
+  ::pthread_sigmask(SIG_UNBLOCK, &release, nullptr);
 }
 
 }  // namespace zorvikan::platform

@@ -33,6 +33,12 @@ class Terminal {
   // Back to the screen, cursor, colours and modes the terminal had before;
   // nothing when not in full screen.
   virtual void LeaveFullScreen() = 0;
+  // Brackets the writing of one paint. False when the terminal is not in full
+  // screen just now (the program is being stopped or is ending); then the
+  // paint is not written and there is nothing to end. Leaving full screen
+  // waits for a paint in progress.
+  virtual bool BeginPaint() = 0;
+  virtual void EndPaint() = 0;
   // True once after the terminal was resized or the program went on after
   // being stopped: the screen must be painted afresh.
   virtual bool TakeRepaintRequest() = 0;
@@ -53,6 +59,8 @@ class RealTerminal final : public Terminal {
   TerminalSize Size() const override;
   void EnterFullScreen() override;
   void LeaveFullScreen() override;
+  bool BeginPaint() override;
+  void EndPaint() override;
   bool TakeRepaintRequest() override;
 
  private:
@@ -61,5 +69,20 @@ class RealTerminal final : public Terminal {
 };
 
 std::unique_ptr<Terminal> OpenStandardOutputTerminal();
+
+// While alive, the calling thread holds back the signals that RealTerminal
+// handles. A thread started meanwhile keeps them held back for good: start a
+// painting thread under it, so that those signals are handled by the thread
+// that runs the program and never wait on a paint that they interrupted.
+class TerminalSignalsHeldBack {
+ public:
+  TerminalSignalsHeldBack();
+  ~TerminalSignalsHeldBack();
+  TerminalSignalsHeldBack(const TerminalSignalsHeldBack&) = delete;
+  TerminalSignalsHeldBack& operator=(const TerminalSignalsHeldBack&) = delete;
+
+ private:
+  unsigned held_before_ = 0;  // one bit per signal that was held back already
+};
 
 }  // namespace zorvikan::platform

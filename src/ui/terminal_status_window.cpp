@@ -135,27 +135,32 @@ int TerminalStatusWindow::paint_count() const {
 
 void TerminalStatusWindow::Paint(bool always) {
   std::lock_guard lock(paint_mutex_);
-  if (!always && !in_full_screen_) return;
-  bool afresh = in_full_screen_ && terminal_->TakeRepaintRequest();
-  const bool changed = changed_.exchange(false, std::memory_order_acquire);
-  if (!always && !afresh && !changed) return;
   if (!in_full_screen_) {
+    if (!always) return;
     terminal_->EnterFullScreen();
     in_full_screen_ = true;
-    afresh = true;
+    shown_.reset();
   }
-  platform::CellGrid wanted = Render();
-  afresh = afresh || !shown_ || shown_->rows() != wanted.rows() ||
-           shown_->columns() != wanted.columns();
-  const std::string bytes =
-      afresh ? platform::PaintAll(wanted, screen_)
-             : platform::PaintChanges(*shown_, wanted, screen_);
-  if (!bytes.empty()) {
-    screen_.WriteControl(bytes);
-    screen_.Flush();
+  // While the program is being stopped or ended the changes wait; the
+  // terminal asks for a whole repaint when it is back.
+  if (!terminal_->BeginPaint()) return;
+  const bool afresh = terminal_->TakeRepaintRequest() || !shown_;
+  const bool changed = changed_.exchange(false, std::memory_order_acquire);
+  if (always || afresh || changed) {
+    platform::CellGrid wanted = Render();
+    const bool same_size = shown_ && shown_->rows() == wanted.rows() &&
+                           shown_->columns() == wanted.columns();
+    const std::string bytes =
+        afresh || !same_size ? platform::PaintAll(wanted, screen_)
+                             : platform::PaintChanges(*shown_, wanted, screen_);
+    if (!bytes.empty()) {
+      screen_.WriteControl(bytes);
+      screen_.Flush();
+    }
+    shown_ = std::move(wanted);
+    ++paint_count_;
   }
-  shown_ = std::move(wanted);
-  ++paint_count_;
+  terminal_->EndPaint();
 }
 
 platform::CellGrid TerminalStatusWindow::Render() {
@@ -176,6 +181,7 @@ platform::CellGrid TerminalStatusWindow::Render() {
 void TerminalStatusWindow::StartPainter() {
   if (!options_.background_painting || painter_.joinable()) return;
   painter_stop_ = false;
+  const platform::TerminalSignalsHeldBack held_back;
   painter_ = std::thread([this] { PainterLoop(); });
 }
 

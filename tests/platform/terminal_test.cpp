@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace zorvikan::platform {
 namespace {
@@ -106,6 +107,40 @@ TEST(TerminalTest, FullScreenTurnsEchoOffAndGivesEverythingBack) {
   terminal.LeaveFullScreen();
   EXPECT_TRUE(pty.Echoes());
   EXPECT_EQ(pty.ReadFor(EnterThenLeave()), EnterThenLeave());
+}
+
+TEST(TerminalTest, PaintsGoOutOnlyInFullScreen) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  RealTerminal terminal(pty.slave());
+  EXPECT_FALSE(terminal.BeginPaint());
+  terminal.EnterFullScreen();
+  ASSERT_TRUE(terminal.BeginPaint());
+  terminal.EndPaint();
+  terminal.LeaveFullScreen();
+  EXPECT_FALSE(terminal.BeginPaint());
+}
+
+bool HeldBack(int number) {
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, number) == 1;
+}
+
+TEST(TerminalTest, AThreadStartedWhileSignalsAreHeldBackKeepsThemHeldBack) {
+  ASSERT_FALSE(HeldBack(SIGINT));
+  bool held_in_thread = false;
+  {
+    const TerminalSignalsHeldBack held_back;
+    EXPECT_TRUE(HeldBack(SIGINT));
+    EXPECT_TRUE(HeldBack(SIGTSTP));
+    std::thread([&] {
+      held_in_thread = HeldBack(SIGINT) && HeldBack(SIGWINCH);
+    }).join();
+  }
+  EXPECT_TRUE(held_in_thread);
+  EXPECT_FALSE(HeldBack(SIGINT));
+  EXPECT_FALSE(HeldBack(SIGTSTP));
 }
 
 TEST(TerminalTest, AResizeAsksForARepaint) {

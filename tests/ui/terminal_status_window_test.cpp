@@ -27,6 +27,8 @@ struct TerminalState {
   int entered = 0;
   int left = 0;
   bool in_full_screen = false;
+  bool stopped = false;  // the program is being stopped: no paint may go out
+  bool painting = false;
 };
 
 // Writes the real full-screen sequences into the screen's sink, so that the
@@ -46,6 +48,15 @@ class FakeTerminal final : public platform::Terminal {
     state_.in_full_screen = false;
     ++state_.left;
     sink_.Write(platform::kLeaveFullScreen);
+  }
+  bool BeginPaint() override {
+    EXPECT_FALSE(state_.painting);
+    state_.painting = state_.in_full_screen && !state_.stopped;
+    return state_.painting;
+  }
+  void EndPaint() override {
+    EXPECT_TRUE(state_.painting);
+    state_.painting = false;
   }
   bool TakeRepaintRequest() override {
     return std::exchange(state_.repaint, false);
@@ -313,6 +324,22 @@ TEST(TerminalStatusWindowTest, RepaintsTheWholeScreenWhenTheTerminalAsks) {
   EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_EQ(h.window->paint_count(), 2);
   EXPECT_EQ(h.Terminal().At(3, 0), U'┌');
+}
+
+TEST(TerminalStatusWindowTest, HoldsPaintsWhileTheProgramIsStopped) {
+  Harness h;
+  PrepareAndShow(h);
+  h.state.stopped = true;
+  h.window->SetText(Control::Text1, " WHILE.STOPPED");
+  EXPECT_EQ(h.WrittenBy([&] { h.window->PaintPending(); }), "");
+  EXPECT_EQ(h.window->paint_count(), 1);
+
+  // Continued: the terminal asks for a whole repaint, with what came since.
+  h.state.stopped = false;
+  h.state.repaint = true;
+  const std::string bytes = h.WrittenBy([&] { h.window->PaintPending(); });
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(bytes.find("WHILE.STOPPED"), std::string::npos);
 }
 
 TEST(TerminalStatusWindowTest, FollowsTheScreenRuleForCharactersAndColours) {
