@@ -22,8 +22,9 @@ std::optional<std::string> ListingKey(std::string_view listing_line) {
   const std::string_view day = Mid(date, 4, 2);
   std::string hour(time.substr(0, time.size() - 4));
   const size_t first = hour.find_first_not_of(' ');
-  const std::string_view trimmed =
-      first == std::string::npos ? std::string_view{} : std::string_view(hour).substr(first);
+  const std::string_view trimmed = first == std::string::npos
+                                       ? std::string_view{}
+                                       : std::string_view(hour).substr(first);
   if (trimmed.size() == 1) hour = "0" + std::string(trimmed);
   const std::string_view minute = Mid(time, time.size() - 2, 2);
   return std::string(day) + hour + std::string(minute);
@@ -68,8 +69,8 @@ platform::Result<bool> Ledger::Contains(std::string_view key) {
   return keys_.count(std::string(store::TrimSpaces(key))) > 0;
 }
 
-platform::Result<bool> Ledger::CountedBefore(const std::vector<std::string>& listing,
-                                             std::string_view log_name) {
+platform::Result<bool> Ledger::CountedBefore(
+    const std::vector<std::string>& listing, std::string_view log_name) {
   for (const std::string& line : listing) {
     if (line.find(log_name) == std::string::npos) continue;
     std::optional<std::string> key = ListingKey(line);
@@ -81,7 +82,8 @@ platform::Result<bool> Ledger::CountedBefore(const std::vector<std::string>& lis
   return false;
 }
 
-platform::Status Ledger::Record(const std::vector<std::vector<std::string>>& listings) {
+platform::Status Ledger::Record(
+    const std::vector<std::vector<std::string>>& listings) {
   if (platform::Status loaded = Load(); !loaded) return loaded;
   std::string added;
   bool any_log_line = false;
@@ -100,7 +102,8 @@ platform::Status Ledger::Record(const std::vector<std::vector<std::string>>& lis
   auto file = fs_.OpenAppend(path_);
   if (!file) return file.error();
   if (!added.empty()) {
-    if (platform::Status written = (*file)->Write(added); !written) return written;
+    if (platform::Status written = (*file)->Write(added); !written)
+      return written;
     if (platform::Status synced = (*file)->Sync(); !synced) return synced;
   }
   return (*file)->Close();

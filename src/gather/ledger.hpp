@@ -18,16 +18,19 @@ namespace zorvikan::gather {
 std::optional<std::string> ListingKey(std::string_view listing_line);
 
 // Whether a listing line names a log: its first two characters are "VF".
-inline bool IsLogLine(std::string_view line) { return line.substr(0, 2) == "VF"; }
+inline bool IsLogLine(std::string_view line) {
+  return line.substr(0, 2) == "VF";
+}
 
 // The lines of a listing file; a missing listing is error 53.
-[[nodiscard]] platform::Result<std::vector<std::string>> ReadListing(platform::FileSystem& fs,
-                                                                    std::string_view path);
+[[nodiscard]] platform::Result<std::vector<std::string>> ReadListing(
+    platform::FileSystem& fs, std::string_view path);
 
 // The keys of seen.dat, read when first asked. A missing ledger reads as empty.
 class Ledger {
  public:
-  Ledger(platform::FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  Ledger(platform::FileSystem& fs, std::string path)
+      : fs_(fs), path_(std::move(path)) {}
 
   const std::string& path() const { return path_; }
 
@@ -36,12 +39,13 @@ class Ledger {
 
   // Whether the listing holds a line that contains `log_name` (exactly, case
   // significant) and whose key the ledger holds.
-  [[nodiscard]] platform::Result<bool> CountedBefore(const std::vector<std::string>& listing,
-                                                     std::string_view log_name);
+  [[nodiscard]] platform::Result<bool> CountedBefore(
+      const std::vector<std::string>& listing, std::string_view log_name);
 
   // Appends the key of every log line of the listings that is not recorded
   // yet, in listing order, each key at most once.
-  [[nodiscard]] platform::Status Record(const std::vector<std::vector<std::string>>& listings);
+  [[nodiscard]] platform::Status Record(
+      const std::vector<std::vector<std::string>>& listings);
 
  private:
   [[nodiscard]] platform::Status Load();

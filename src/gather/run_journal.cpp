@@ -13,15 +13,17 @@ constexpr std::string_view kTrailer = "END";
 
 struct Target {
   const char* name;
-  platform::RandomFile* file;  // nothing for the ledger, which is reached by path
+  platform::RandomFile*
+      file;  // nothing for the ledger, which is reached by path
   size_t record_length;
 };
 
 std::vector<Target> Targets(store::StatisticsFiles& files) {
-  return {{"vtraf1.dat", files.source_nodes.get(), store::kSourceNodeRecordLength},
-          {"vtraf2.dat", files.echoes.get(), store::kEchoRecordLength},
-          {"vtraf3.dat", files.dest_nodes.get(), store::kDestNodeRecordLength},
-          {"seen.dat", nullptr, 0}};
+  return {
+      {"vtraf1.dat", files.source_nodes.get(), store::kSourceNodeRecordLength},
+      {"vtraf2.dat", files.echoes.get(), store::kEchoRecordLength},
+      {"vtraf3.dat", files.dest_nodes.get(), store::kDestNodeRecordLength},
+      {"seen.dat", nullptr, 0}};
 }
 
 std::string Hex(std::string_view bytes) {
@@ -40,14 +42,16 @@ std::optional<std::string> Unhex(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); i += 2) {
     unsigned value = 0;
-    auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+    auto [end, ec] =
+        std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
     if (ec != std::errc() || end != text.data() + i + 2) return std::nullopt;
     out += static_cast<char>(value);
   }
   return out;
 }
 
-platform::Result<std::string> ReadWhole(platform::FileSystem& fs, const std::string& path) {
+platform::Result<std::string> ReadWhole(platform::FileSystem& fs,
+                                        const std::string& path) {
   auto file = fs.OpenInput(path);
   if (!file) return file.error();
   std::string text;
@@ -63,11 +67,13 @@ platform::Result<std::string> ReadWhole(platform::FileSystem& fs, const std::str
 }
 
 // Puts one file back to its recorded length and tail.
-platform::Status Restore(platform::RandomFile& file, const RunJournal::FileState& state) {
+platform::Status Restore(platform::RandomFile& file,
+                         const RunJournal::FileState& state) {
   auto size = file.Size();
   if (!size) return size.error();
   const uint64_t length = state.length.value_or(0);
-  if (*size < length) return platform::Status::Ok();  // not grown by us: leave it
+  if (*size < length)
+    return platform::Status::Ok();  // not grown by us: leave it
   const uint64_t whole = length - state.tail.size();
   if (platform::Status s = file.Truncate(whole); !s) return s;
   if (!state.tail.empty()) {
@@ -94,7 +100,8 @@ std::string RunJournal::Format(const std::vector<FileState>& states) {
   return text;
 }
 
-std::optional<std::vector<RunJournal::FileState>> RunJournal::Parse(std::string_view text) {
+std::optional<std::vector<RunJournal::FileState>> RunJournal::Parse(
+    std::string_view text) {
   std::vector<FileState> states;
   size_t start = 0;
   bool header = false;
@@ -114,19 +121,23 @@ std::optional<std::vector<RunJournal::FileState>> RunJournal::Parse(std::string_
       break;
     }
     size_t first = line.find(' ');
-    size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    size_t second =
+        first == std::string_view::npos ? first : line.find(' ', first + 1);
     if (second == std::string_view::npos) return std::nullopt;
     FileState state;
     state.name = std::string(line.substr(0, first));
     std::string_view length = line.substr(first + 1, second - first - 1);
     if (length != "-") {
       uint64_t value = 0;
-      auto [ptr, ec] = std::from_chars(length.data(), length.data() + length.size(), value);
-      if (ec != std::errc() || ptr != length.data() + length.size()) return std::nullopt;
+      auto [ptr, ec] =
+          std::from_chars(length.data(), length.data() + length.size(), value);
+      if (ec != std::errc() || ptr != length.data() + length.size())
+        return std::nullopt;
       state.length = value;
     }
     std::optional<std::string> tail = Unhex(line.substr(second + 1));
-    if (!tail || (state.length && tail->size() > *state.length)) return std::nullopt;
+    if (!tail || (state.length && tail->size() > *state.length))
+      return std::nullopt;
     state.tail = std::move(*tail);
     states.push_back(std::move(state));
   }
@@ -146,17 +157,21 @@ platform::Result<bool> RunJournal::Recover(store::StatisticsFiles& files) {
       for (const FileState& state : *states) {
         if (state.name != target.name) continue;
         if (target.file != nullptr) {
-          if (platform::Status s = Restore(*target.file, state); !s) return s.error();
+          if (platform::Status s = Restore(*target.file, state); !s)
+            return s.error();
         } else if (!state.length) {
           auto exists = fs_.FileSize(ledger_path_);
           if (!exists) return exists.error();
           if (exists->has_value()) {
-            if (platform::Status s = fs_.Remove(ledger_path_); !s) return s.error();
+            if (platform::Status s = fs_.Remove(ledger_path_); !s)
+              return s.error();
           }
         } else {
-          auto ledger = fs_.OpenRandom(ledger_path_, platform::Access::ReadWrite);
+          auto ledger =
+              fs_.OpenRandom(ledger_path_, platform::Access::ReadWrite);
           if (!ledger) return ledger.error();
-          if (platform::Status s = Restore(**ledger, state); !s) return s.error();
+          if (platform::Status s = Restore(**ledger, state); !s)
+            return s.error();
         }
       }
     }
@@ -177,7 +192,8 @@ platform::Status RunJournal::Begin(store::StatisticsFiles& files) {
       const uint64_t partial = *size % target.record_length;
       if (partial != 0) {
         state.tail.resize(partial);
-        auto got = target.file->ReadAt(*size - partial, state.tail.data(), partial);
+        auto got =
+            target.file->ReadAt(*size - partial, state.tail.data(), partial);
         if (!got) return got.error();
         state.tail.resize(*got);
       }

@@ -19,8 +19,11 @@ namespace zorvikan::gather {
 
 class RunJournal {
  public:
-  RunJournal(platform::FileSystem& fs, std::string journal_path, std::string ledger_path)
-      : fs_(fs), journal_path_(std::move(journal_path)), ledger_path_(std::move(ledger_path)) {}
+  RunJournal(platform::FileSystem& fs, std::string journal_path,
+             std::string ledger_path)
+      : fs_(fs),
+        journal_path_(std::move(journal_path)),
+        ledger_path_(std::move(ledger_path)) {}
 
   // Rolls an unfinished run back, when a complete journal is present; a
   // journal that was never completed is discarded (nothing was appended

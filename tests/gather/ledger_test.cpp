@@ -24,14 +24,16 @@ TEST(ListingKeyTest, TakesDayHourAndMinute) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(ListingKey(c.line), std::optional<std::string>(c.key));
   }
-  EXPECT_EQ(ListingKey("VFIDO0   PAC            10 07-04-01  1:"), std::nullopt);
+  EXPECT_EQ(ListingKey("VFIDO0   PAC            10 07-04-01  1:"),
+            std::nullopt);
   EXPECT_EQ(ListingKey("VF"), std::nullopt);
 }
 
 TEST(LedgerTest, AMissingLedgerIsEmptyAndIsNotCreatedByLookups) {
   testing::FakeFileSystem fs;
   Ledger ledger(fs, kLedger);
-  auto found = ledger.CountedBefore({"VFIDO1   TOS         1,234 12-21-95   9:45p"}, "VFIDO1");
+  auto found = ledger.CountedBefore(
+      {"VFIDO1   TOS         1,234 12-21-95   9:45p"}, "VFIDO1");
   ASSERT_TRUE(found.ok());
   EXPECT_FALSE(*found);
   EXPECT_FALSE(fs.Exists(kLedger));
@@ -50,8 +52,10 @@ TEST(LedgerTest, MatchesKeysWithoutSurroundingSpaces) {
   // The key holds no month or name: VFIDO0 of another day matches too.
   EXPECT_FALSE(*ledger.CountedBefore(listing, "VFIDO0"));
   EXPECT_FALSE(*ledger.CountedBefore(listing, "vfido1"));
-  EXPECT_FALSE(*ledger.CountedBefore({"VFIDO1   TOS         1,234 01-04-96   1:07a"}, "VFIDO9"));
-  EXPECT_TRUE(*ledger.CountedBefore({"VFIDO1   TOS         1,234 01-04-96   1:07a"}, "VFIDO1"));
+  EXPECT_FALSE(*ledger.CountedBefore(
+      {"VFIDO1   TOS         1,234 01-04-96   1:07a"}, "VFIDO9"));
+  EXPECT_TRUE(*ledger.CountedBefore(
+      {"VFIDO1   TOS         1,234 01-04-96   1:07a"}, "VFIDO1"));
 }
 
 TEST(LedgerTest, RecordsEachNewKeyOnceInListingOrder) {
@@ -76,9 +80,12 @@ TEST(LedgerTest, RecordsEachNewKeyOnceInListingOrder) {
 TEST(LedgerTest, CreatesTheLedgerOnlyWhenALogIsListed) {
   testing::FakeFileSystem fs;
   Ledger ledger(fs, kLedger);
-  ASSERT_TRUE(ledger.Record({{" Volume in drive C has no label", "File not found"}}).ok());
+  ASSERT_TRUE(
+      ledger.Record({{" Volume in drive C has no label", "File not found"}})
+          .ok());
   EXPECT_FALSE(fs.Exists(kLedger));
-  ASSERT_TRUE(ledger.Record({{"VFIDO0   PAC            10 12-22-95   1:07p"}}).ok());
+  ASSERT_TRUE(
+      ledger.Record({{"VFIDO0   PAC            10 12-22-95   1:07p"}}).ok());
   EXPECT_EQ(fs.Read(kLedger), "220107\r\n");
 }
 

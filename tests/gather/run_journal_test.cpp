@@ -38,7 +38,8 @@ TEST(RunJournalTest, UndoesTheAppendsOfAnUnfinishedRun) {
   // The run appends, overwriting the damaged tail, then dies.
   std::vector<store::EchoTally> echoes(2);
   ASSERT_TRUE(files.Echoes().Append(echoes).ok());
-  ASSERT_TRUE(files.SourceNodes().Append(std::vector<store::SourceNodeTally>(1)).ok());
+  ASSERT_TRUE(
+      files.SourceNodes().Append(std::vector<store::SourceNodeTally>(1)).ok());
   fs.Create(kLedger, "210945\r\n220107\r\n");
 
   RunJournal next(fs, kJournal, kLedger);
@@ -66,9 +67,10 @@ TEST(RunJournalTest, DiscardsAJournalThatWasNeverFinished) {
   testing::FakeFileSystem fs;
   fs.Create("DATA\\vtraf1.dat", std::string(26 * 2, 'n'));
   store::StatisticsFiles files = Open(fs);
-  for (const char* text : {"", "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat 26 \n",
-                           "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat 26 \nEND",
-                           "garbage\nEND\n", "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat x \nEND\n"}) {
+  for (const char* text :
+       {"", "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat 26 \n",
+        "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat 26 \nEND", "garbage\nEND\n",
+        "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat x \nEND\n"}) {
     SCOPED_TRACE(text);
     fs.Create(kJournal, text);
     RunJournal journal(fs, kJournal, kLedger);
@@ -85,7 +87,8 @@ TEST(RunJournalTest, CommitLeavesTheAppendsInPlace) {
   store::StatisticsFiles files = Open(fs);
   RunJournal journal(fs, kJournal, kLedger);
   ASSERT_TRUE(journal.Begin(files).ok());
-  ASSERT_TRUE(files.DestNodes().Append(std::vector<store::DestNodeTally>(1)).ok());
+  ASSERT_TRUE(
+      files.DestNodes().Append(std::vector<store::DestNodeTally>(1)).ok());
   ASSERT_TRUE(journal.Commit().ok());
   auto recovered = journal.Recover(files);
   ASSERT_TRUE(recovered.ok());
