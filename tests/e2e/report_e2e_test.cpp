@@ -1,11 +1,8 @@
 // The built program prints a node report from statistics files in the current
 // directory, run on 15 March 1995 through faketime, byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,24 +10,11 @@
 #include <string>
 
 #include "reports/report_fixture.hpp"
+#include "support/program_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zorvikan {
 namespace {
-
-// Whether a program of that name is on PATH.
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::filesystem::path candidate =
-        std::filesystem::path(dir.empty() ? "." : dir) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,31 +23,8 @@ std::string ReadFile(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-struct ProgramRun {
-  int exit_status = -1;
-  std::string out;
-};
-
-// Runs the command with its standard output on a pipe, so no colours are
-// written.
-ProgramRun Capture(const std::string& command) {
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.out.append(buffer, got);
-  const int status = ::pclose(pipe);
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 TEST(ReportEndToEndTest, PrintsTheNodeReportOfTheBoardInTheCurrentDirectory) {
-  ASSERT_TRUE(OnPath("faketime"))
-      << "faketime is not installed: this test needs it to run the program on "
-         "a fixed date "
-         "(Debian package faketime: apt-get install -y faketime)";
+  ASSERT_TRUE(testing::OnPath("faketime")) << testing::kNeedFaketime;
 
   testing::TempDir board;
   board.Write("syspaths.cfg", "");
@@ -71,17 +32,12 @@ TEST(ReportEndToEndTest, PrintsTheNodeReportOfTheBoardInTheCurrentDirectory) {
   board.Write("vtraf2.dat", testing::FixtureEchoFile());
   board.Write("vtraf3.dat", testing::FixtureDestNodeFile());
 
-  // Lower case and split over two arguments, as a sysop may type it. faketime
-  // preloads its library, which a sanitizer build must be told to accept.
-  const std::string command =
-      "cd '" + board.path().string() +
-      "' && LC_ALL=C TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 faketime "
-      "'1995-03-15 10:30:00' '" +
-      ZORVIKAN_BINARY + "' /rnd7 networkid=4 2>stderr.txt";
-  const ProgramRun run = Capture(command);
+  // Lower case and split over two arguments, as a sysop may type it.
+  const testing::ProgramRun run = testing::RunProgram(
+      board.path(), "/rnd7 networkid=4", "1995-03-15 10:30:00");
 
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(board.Read("stderr.txt"), "");
+  EXPECT_EQ(run.err, "");
   const std::string expected = ReadFile(std::string(ZORVIKAN_SOURCE_DIR) +
                                         "/tests/golden/reports/rnd7.txt");
   ASSERT_FALSE(expected.empty());
@@ -108,9 +64,8 @@ TEST(ReportEndToEndTest, PrintsTheNodeReportOfTheBoardInTheCurrentDirectory) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"stderr.txt", "syspaths.cfg",
-                                             "vtraf1.dat", "vtraf2.dat",
-                                             "vtraf3.dat"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"syspaths.cfg", "vtraf1.dat",
+                                             "vtraf2.dat", "vtraf3.dat"}));
 }
 
 }  // namespace

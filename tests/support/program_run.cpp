@@ -43,7 +43,11 @@ ProgramRun RunProgram(const std::filesystem::path& dir,
   const std::filesystem::path err_file =
       std::filesystem::temp_directory_path() /
       ("zorvikan-stderr-" + std::to_string(::getpid()));
-  std::string command = "cd '" + dir.string() + "' && LC_ALL=C TZ=UTC ";
+  // faketime preloads its library, which a sanitizer build must be told to
+  // accept.
+  std::string command =
+      "cd '" + dir.string() +
+      "' && LC_ALL=C TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 ";
   // The clock stands still at the given time; steady clocks keep running and
   // files keep their real times.
   if (!fake_time.empty()) {
