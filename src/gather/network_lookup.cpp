@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "gather/ledger.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/line_reader.hpp"
 
@@ -104,18 +105,9 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
 
 platform::Status NetworkLookup::LoadNetworkList() {
   if (network_list_) return platform::Status::Ok();
-  const std::string path = data_directory_ + "\\" + kNetworkList;
-  auto file = fs_.OpenInput(path);
-  if (!file) return file.error();
-  platform::LineReader reader(**file);
-  std::vector<std::string> lines;
-  for (;;) {
-    auto line = reader.Next();
-    if (!line) return line.error();
-    if (!*line) break;
-    lines.emplace_back(**line);
-  }
-  network_list_ = std::move(lines);
+  auto lines = ReadListing(fs_, data_directory_ + "\\" + kNetworkList);
+  if (!lines) return lines.error();
+  network_list_ = std::move(*lines);
   return platform::Status::Ok();
 }
 

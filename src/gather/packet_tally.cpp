@@ -1,26 +1,19 @@
 // Counting the packet logs and writing the second part of the run report.
 #include "gather/packet_tally.hpp"
 
-#include <memory>
-
 #include "gather/name_table.hpp"
 #include "gather/packet_log.hpp"
 #include "gather/report_writer.hpp"
 #include "gather/tally_support.hpp"
-#include "platform/line_reader.hpp"
 #include "store/day_number.hpp"
 
 namespace zorvikan::gather {
 namespace {
 
-constexpr char kListing[] = "temp.dat";
-constexpr char kFirstLog[] = "VFIDO0.pac";
-constexpr char kSecondLog[] = "VFIDO1.pac";
-// The spelling the second log is opened by when the first was counted
-// before; names match without regard to case, so it is the same file.
-constexpr char kSecondLogAlone[] = "vfido1.pac";
-constexpr char kFirstLogName[] = "VFIDO0";
-constexpr char kSecondLogName[] = "VFIDO1";
+// The second log is spelled "vfido1.pac" when the first was counted before;
+// names match without regard to case, so it is the same file.
+constexpr LogPair kPacketLogs{"temp.dat",   "VFIDO0.pac", "VFIDO0",
+                              "VFIDO1.pac", "vfido1.pac", "VFIDO1"};
 
 // The destinations and the running message count of one call, over both logs.
 class PacketCounter {
@@ -29,15 +22,8 @@ class PacketCounter {
       : window_(window), networks_(networks) {}
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    platform::LineReader reader(log);
-    for (;;) {
-      auto line = reader.Next();
-      if (!line) return line.error();
-      if (!*line) return platform::Status::Ok();
-      if (platform::Status counted = CountLine(**line); !counted) {
-        return counted;
-      }
-    }
+    return CountLines(
+        log, [this](std::string_view line) { return CountLine(line); });
   }
 
   const NameTable& destinations() const { return destinations_; }
@@ -76,6 +62,12 @@ class PacketCounter {
   WindowName window_name_;
 };
 
+std::string_view TrimLeadingSpaces(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view()
+                                         : text.substr(first);
+}
+
 // Report part 2; the records of its rows go to `records`.
 std::string ReportPart2(const NameTable& destinations,
                         const platform::Clock& clock,
@@ -87,31 +79,12 @@ std::string ReportPart2(const NameTable& destinations,
   for (const NameTable::Entry& entry : destinations.entries()) {
     // An empty destination counts in the total but gets no row.
     if (entry.count == 0 || entry.name.empty()) continue;
-    WriteNodeRow(out, entry.name, entry.count, total);
-    const auto day = static_cast<int16_t>(store::DayNumber(clock));
-    const std::string_view network = entry.network;
-    const size_t first = network.find_first_not_of(' ');
-    ForEachRecordCount(entry.count, [&](int16_t count) {
-      store::DestNodeTally record;
-      record.Day = day;
-      record.Count = count;
-      store::SetField(record.Node, entry.name);
-      store::SetField(record.NetworkId, first == std::string_view::npos
-                                            ? std::string_view()
-                                            : network.substr(first));
-      records.push_back(record);
-    });
+    WriteTallyRow(out, kNodeColumns, entry.name, entry.count, total);
+    AddRowRecords(records, entry, TrimLeadingSpaces(entry.network),
+                  store::DayNumber(clock));
   }
   WriteNodeTableEnd(out, total);
   return out.text();
-}
-
-[[nodiscard]] platform::Status CountLog(platform::FileSystem& fs,
-                                        PacketCounter& counter,
-                                        const char* path) {
-  auto log = fs.OpenInput(path);
-  if (!log) return log.error();
-  return counter.Count(**log);
 }
 
 }  // namespace
@@ -122,36 +95,16 @@ platform::Result<PacketTally> TallyPacketLogs(GatherContext& context,
                                               platform::OutputFile& report) {
   PacketTally tally;
   PacketCounter counter(context.window, networks);
-  // The first log is opened before anything else, so its absence ends the
-  // run whatever the ledger says.
-  auto first = context.fs.OpenInput(kFirstLog);
-  if (!first) return first.error();
-  auto first_seen =
-      ListedLogCountedBefore(context.fs, ledger, kListing, kFirstLogName);
-  if (!first_seen) return first_seen.error();
-  if (!*first_seen) {
-    if (platform::Status counted = counter.Count(**first); !counted) {
-      return counted.error();
-    }
-    tally.counted_logs.emplace_back(kFirstLog);
-  }
-  first->reset();
-  auto second_seen =
-      ListedLogCountedBefore(context.fs, ledger, kListing, kSecondLogName);
-  if (!second_seen) return second_seen.error();
-  if (*first_seen && *second_seen) {
+  auto counted = CountNewLogs(
+      context.fs, ledger, kPacketLogs,
+      [&counter](platform::InputFile& log) { return counter.Count(log); });
+  if (!counted) return counted.error();
+  if (!*counted) {
     context.window.SetText(ui::Control::Text10, "VFIDO0 previously processed.");
     tally.both_counted_before = true;
     return tally;
   }
-  if (!*second_seen) {
-    const char* path = *first_seen ? kSecondLogAlone : kSecondLog;
-    if (platform::Status counted = CountLog(context.fs, counter, path);
-        !counted) {
-      return counted.error();
-    }
-    tally.counted_logs.emplace_back(kSecondLog);
-  }
+  tally.counted_logs = std::move(**counted);
 
   context.window.SetText(ui::Control::Text10, "Generating Report ... Part 2.");
   const std::string text =

@@ -9,15 +9,6 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBar = "\xB3";
 
-// The columns of a node row: name, last digit of the count, last character of
-// the percentage, and the four rules.
-constexpr int kNodeNameColumn = 6;
-constexpr int kNodeCountRule = 22;
-constexpr int kNodeCountLast = 32;
-constexpr int kNodePercentRule = 36;
-constexpr int kNodePercentLast = 47;
-constexpr int kNodeRightRule = 55;
-
 void AppendDecimal(std::string& out, uint64_t value) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
@@ -97,6 +88,29 @@ void ReportText::WriteNumberEndingAt(int last, uint64_t count) {
   Write(form);
 }
 
+void WriteTallyRow(ReportText& out, const TableColumns& columns,
+                   std::string_view name, uint64_t count, uint64_t total) {
+  out.Write(kBar);
+  out.PadTo(columns.name);
+  out.Write(name.substr(0, columns.name_width));
+  out.PadTo(columns.count_rule);
+  out.Write(kBar);
+  out.WriteNumberEndingAt(columns.count_last, count);
+  out.PadTo(columns.percent_rule);
+  out.Write(kBar);
+  out.WriteEndingAt(columns.percent_last, PercentageText(count, total));
+  out.PadTo(columns.right_rule);
+  out.WriteLine(kBar);
+}
+
+void WriteTotalRow(ReportText& out, const TableColumns& columns,
+                   std::string_view label, uint64_t total) {
+  out.Write(label);
+  out.WriteNumberEndingAt(columns.count_last, total);
+  out.PadTo(columns.percent_rule);
+  out.WriteLine(kBar);
+}
+
 void WriteNodeTableHead(ReportText& out, std::string_view title) {
   out.WriteLine(BoxRule(kBoxTopLeft, {20, 13, 18}, kBoxTeeDown, kBoxTopRight));
   std::string heading(1, kBoxVertical);
@@ -106,28 +120,10 @@ void WriteNodeTableHead(ReportText& out, std::string_view title) {
   out.WriteLine(BoxRule(kBoxTeeRight, {20, 13, 18}, kBoxCross, kBoxTeeLeft));
 }
 
-void WriteNodeRow(ReportText& out, std::string_view node, uint64_t count,
-                  uint64_t total) {
-  out.Write(kBar);
-  out.PadTo(kNodeNameColumn);
-  out.Write(node);
-  out.PadTo(kNodeCountRule);
-  out.Write(kBar);
-  out.WriteNumberEndingAt(kNodeCountLast, count);
-  out.PadTo(kNodePercentRule);
-  out.Write(kBar);
-  out.WriteEndingAt(kNodePercentLast, PercentageText(count, total));
-  out.PadTo(kNodeRightRule);
-  out.WriteLine(kBar);
-}
-
 void WriteNodeTableEnd(ReportText& out, uint64_t total) {
   out.WriteLine(
       BoxRule(kBoxBottomLeft, {20, 13, 18}, kBoxCross, kBoxBottomRight));
-  out.Write("               Total \xB3");
-  out.WriteNumberEndingAt(kNodeCountLast, total);
-  out.PadTo(kNodePercentRule);
-  out.WriteLine(kBar);
+  WriteTotalRow(out, kNodeColumns, "               Total \xB3", total);
   out.WriteLine("                     " +
                 BoxRule(kBoxBottomLeft, {13}, ' ', kBoxBottomRight));
 }

@@ -63,12 +63,35 @@ class ReportText {
   int column_ = 1;
 };
 
+// Where a table's row puts its pieces: the name from `name` (at most
+// `name_width` characters of it), the rule before the count, the count's last
+// digit, the rule before the percentage, the percentage's last character and
+// the closing rule.
+struct TableColumns {
+  int name;
+  size_t name_width;
+  int count_rule;
+  int count_last;
+  int percent_rule;
+  int percent_last;
+  int right_rule;
+};
+
+// The node tables of both report parts, and the echo-area table.
+inline constexpr TableColumns kNodeColumns{
+    6, std::string_view::npos, 22, 32, 36, 47, 55};
+inline constexpr TableColumns kAreaColumns{3, 25, 28, 36, 41, 52, 55};
+
+// One row: the name, the count and its share of `total`.
+void WriteTallyRow(ReportText& out, const TableColumns& columns,
+                   std::string_view name, uint64_t count, uint64_t total);
+// `label` (which ends with the rule before the count), then the total.
+void WriteTotalRow(ReportText& out, const TableColumns& columns,
+                   std::string_view label, uint64_t total);
+
 // The node table of either report part: its heading of three lines with
-// `title` in the first column, one row per node, and the closing lines with
-// the total.
+// `title` in the first column, and the closing lines with the total.
 void WriteNodeTableHead(ReportText& out, std::string_view title);
-void WriteNodeRow(ReportText& out, std::string_view node, uint64_t count,
-                  uint64_t total);
 void WriteNodeTableEnd(ReportText& out, uint64_t total);
 
 }  // namespace zorvikan::gather

@@ -1,15 +1,57 @@
-// Ledger lookups of the tallies.
+// The choice of the logs a tally counts.
 #include "gather/tally_support.hpp"
 
-namespace zorvikan::gather {
+#include <memory>
 
-platform::Result<bool> ListedLogCountedBefore(platform::FileSystem& fs,
-                                              Ledger& ledger,
-                                              std::string_view listing_path,
-                                              std::string_view log_name) {
+namespace zorvikan::gather {
+namespace {
+
+[[nodiscard]] platform::Result<bool> CountedBefore(platform::FileSystem& fs,
+                                                   Ledger& ledger,
+                                                   const char* listing_path,
+                                                   const char* key) {
+  // The listing is read afresh for each lookup.
   auto listing = ReadListing(fs, listing_path);
   if (!listing) return listing.error();
-  return ledger.CountedBefore(*listing, log_name);
+  return ledger.CountedBefore(*listing, key);
+}
+
+[[nodiscard]] platform::Status OpenAndCount(platform::FileSystem& fs,
+                                            const char* path,
+                                            const CountLog& count) {
+  auto log = fs.OpenInput(path);
+  if (!log) return log.error();
+  return count(**log);
+}
+
+}  // namespace
+
+platform::Result<std::optional<std::vector<std::string>>> CountNewLogs(
+    platform::FileSystem& fs, Ledger& ledger, const LogPair& logs,
+    const CountLog& count) {
+  std::vector<std::string> counted;
+  auto first = fs.OpenInput(logs.first);
+  if (!first) return first.error();
+  auto first_seen = CountedBefore(fs, ledger, logs.listing, logs.first_key);
+  if (!first_seen) return first_seen.error();
+  if (!*first_seen) {
+    if (platform::Status s = count(**first); !s) return s.error();
+    counted.emplace_back(logs.first);
+  }
+  first->reset();
+  auto second_seen = CountedBefore(fs, ledger, logs.listing, logs.second_key);
+  if (!second_seen) return second_seen.error();
+  if (*first_seen && *second_seen) {
+    return std::optional<std::vector<std::string>>();
+  }
+  if (!*second_seen) {
+    const char* path = *first_seen ? logs.second_alone : logs.second;
+    if (platform::Status s = OpenAndCount(fs, path, count); !s) {
+      return s.error();
+    }
+    counted.emplace_back(logs.second);
+  }
+  return std::optional<std::vector<std::string>>(std::move(counted));
 }
 
 }  // namespace zorvikan::gather

@@ -1,21 +1,59 @@
-// Pieces both tallies of a gathering run use: the ledger lookup of a log
-// through its directory listing, and the window texts of the counted lines.
+// Pieces both tallies of a gathering run use: the choice of the logs that no
+// earlier run counted, the window texts of the counted lines, and the records
+// of a report row.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gather/ledger.hpp"
+#include "gather/name_table.hpp"
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
+#include "platform/line_reader.hpp"
+#include "store/types.hpp"
 
 namespace zorvikan::gather {
 
-// Whether a line of the listing file that names `log_name` has its key in the
-// ledger. The listing is read afresh; a missing one is error 53.
-[[nodiscard]] platform::Result<bool> ListedLogCountedBefore(
-    platform::FileSystem& fs, Ledger& ledger, std::string_view listing_path,
-    std::string_view log_name);
+// The two logs of a tally, in the order they are looked at.
+struct LogPair {
+  const char* listing;       // the directory listing that names them
+  const char* first;         // file name
+  const char* first_key;     // the text that finds its listing line
+  const char* second;        // file name
+  const char* second_alone;  // its spelling when the first was counted before
+  const char* second_key;
+};
+
+// Counts the lines of one open log.
+using CountLog = std::function<platform::Status(platform::InputFile& log)>;
+
+// Counts each log of `logs` whose listing line's key is not in the ledger.
+// The first log is opened before anything else, so that its absence ends the
+// run whatever the ledger says; the second is opened only to be counted, after
+// its lookup. Gives the file names of the logs counted (the usual spelling),
+// or nothing when both were counted before. A missing log or listing is
+// error 53.
+[[nodiscard]] platform::Result<std::optional<std::vector<std::string>>>
+CountNewLogs(platform::FileSystem& fs, Ledger& ledger, const LogPair& logs,
+             const CountLog& count);
+
+// Hands each line of `log` to `count_line` (a Status(std::string_view)),
+// stopping at the first error.
+template <typename CountLine>
+[[nodiscard]] platform::Status CountLines(platform::InputFile& log,
+                                          CountLine&& count_line) {
+  platform::LineReader reader(log);
+  for (;;) {
+    auto line = reader.Next();
+    if (!line) return line.error();
+    if (!*line) return platform::Status::Ok();
+    if (platform::Status counted = count_line(**line); !counted) return counted;
+  }
+}
 
 // " " followed by a name, as the window shows the current area and node,
 // built in one reused buffer.
@@ -30,5 +68,24 @@ class WindowName {
  private:
   std::string text_;
 };
+
+// The records of one report row, stamped with `day`: one per piece of the
+// count that a record holds.
+inline auto& NameField(store::SourceNodeTally& record) { return record.Node; }
+inline auto& NameField(store::EchoTally& record) { return record.Area; }
+inline auto& NameField(store::DestNodeTally& record) { return record.Node; }
+
+template <typename Record>
+void AddRowRecords(std::vector<Record>& records, const NameTable::Entry& entry,
+                   std::string_view network, int day) {
+  ForEachRecordCount(entry.count, [&](int16_t count) {
+    Record record;
+    record.Day = static_cast<int16_t>(day);
+    record.Count = count;
+    store::SetField(NameField(record), entry.name);
+    store::SetField(record.NetworkId, network);
+    records.push_back(record);
+  });
+}
 
 }  // namespace zorvikan::gather

@@ -2,35 +2,20 @@
 #include "gather/toss_tally.hpp"
 
 #include <charconv>
-#include <memory>
 
 #include "gather/name_table.hpp"
 #include "gather/report_writer.hpp"
 #include "gather/tally_support.hpp"
 #include "gather/toss_log.hpp"
-#include "platform/line_reader.hpp"
 #include "store/day_number.hpp"
 
 namespace zorvikan::gather {
 namespace {
 
-constexpr char kListing[] = "temp2.dat";
-constexpr char kFirstLog[] = "VFIDO1.TOS";
-constexpr char kSecondLog[] = "VFIDO0.TOS";
-// The spelling the second log is opened by when the first was counted
-// before; names match without regard to case, so it is the same file.
-constexpr char kSecondLogAlone[] = "vfido0.TOS";
-constexpr char kFirstLogName[] = "VFIDO1";
-constexpr char kSecondLogName[] = "VFIDO0";
-
-// The columns of an echo-area row.
-constexpr int kAreaNameColumn = 3;
-constexpr size_t kAreaNameWidth = 25;
-constexpr int kAreaCountRule = 28;
-constexpr int kAreaCountLast = 36;
-constexpr int kAreaPercentRule = 41;
-constexpr int kAreaPercentLast = 52;
-constexpr int kAreaRightRule = 55;
+// The second log is spelled "vfido0.TOS" when the first was counted before;
+// names match without regard to case, so it is the same file.
+constexpr LogPair kTossLogs{"temp2.dat",  "VFIDO1.TOS", "VFIDO1",
+                            "VFIDO0.TOS", "vfido0.TOS", "VFIDO0"};
 
 std::string NetworkIdText(int network) {
   char digits[4];
@@ -50,15 +35,8 @@ class TossCounter {
   }
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    platform::LineReader reader(log);
-    for (;;) {
-      auto line = reader.Next();
-      if (!line) return line.error();
-      if (!*line) return platform::Status::Ok();
-      if (platform::Status counted = CountLine(**line); !counted) {
-        return counted;
-      }
-    }
+    return CountLines(
+        log, [this](std::string_view line) { return CountLine(line); });
   }
 
   const NameTable& nodes() const { return nodes_; }
@@ -116,41 +94,17 @@ void WriteBanner(ReportText& out, const platform::LocalDateTime& now) {
   out.EndLine();
 }
 
-void WriteNodeTable(ReportText& out, const NameTable& nodes,
-                    const platform::Clock& clock,
-                    std::vector<store::SourceNodeTally>& records) {
-  WriteNodeTableHead(out, "  From Node Number  ");
-  const uint64_t total = nodes.Total();
-  for (const NameTable::Entry& entry : nodes.entries()) {
+// The rows of a table and their records, one row per name with a count.
+template <typename Record>
+void WriteRows(ReportText& out, const TableColumns& columns,
+               const NameTable& table, const platform::Clock& clock,
+               std::vector<Record>& records) {
+  const uint64_t total = table.Total();
+  for (const NameTable::Entry& entry : table.entries()) {
     if (entry.count == 0) continue;
-    WriteNodeRow(out, entry.name, entry.count, total);
-    const auto day = static_cast<int16_t>(store::DayNumber(clock));
-    ForEachRecordCount(entry.count, [&](int16_t count) {
-      store::SourceNodeTally record;
-      record.Day = day;
-      record.Count = count;
-      store::SetField(record.Node, entry.name);
-      store::SetField(record.NetworkId, entry.network);
-      records.push_back(record);
-    });
+    WriteTallyRow(out, columns, entry.name, entry.count, total);
+    AddRowRecords(records, entry, entry.network, store::DayNumber(clock));
   }
-  WriteNodeTableEnd(out, total);
-}
-
-void WriteAreaRow(ReportText& out, std::string_view area, uint64_t count,
-                  uint64_t total) {
-  const std::string_view bar = "\xB3";
-  out.Write(bar);
-  out.PadTo(kAreaNameColumn);
-  out.Write(area.substr(0, kAreaNameWidth));
-  out.PadTo(kAreaCountRule);
-  out.Write(bar);
-  out.WriteNumberEndingAt(kAreaCountLast, count);
-  out.PadTo(kAreaPercentRule);
-  out.Write(bar);
-  out.WriteEndingAt(kAreaPercentLast, PercentageText(count, total));
-  out.PadTo(kAreaRightRule);
-  out.WriteLine(bar);
 }
 
 void WriteAreaTable(ReportText& out, const NameTable& areas,
@@ -160,36 +114,13 @@ void WriteAreaTable(ReportText& out, const NameTable& areas,
   out.WriteLine(
       "\xB3     Echo Name            \xB3 # Processed\xB3  % of Total \xB3");
   out.WriteLine(BoxRule(kBoxTeeRight, {26, 12, 13}, kBoxCross, kBoxTeeLeft));
-  const uint64_t total = areas.Total();
-  for (const NameTable::Entry& entry : areas.entries()) {
-    if (entry.count == 0) continue;
-    WriteAreaRow(out, entry.name, entry.count, total);
-    const auto day = static_cast<int16_t>(store::DayNumber(clock));
-    ForEachRecordCount(entry.count, [&](int16_t count) {
-      store::EchoTally record;
-      record.Day = day;
-      record.Count = count;
-      store::SetField(record.Area, entry.name);
-      store::SetField(record.NetworkId, entry.network);
-      records.push_back(record);
-    });
-  }
+  WriteRows(out, kAreaColumns, areas, clock, records);
   out.WriteLine(
       BoxRule(kBoxBottomLeft, {26, 12, 13}, kBoxCross, kBoxBottomRight));
-  out.Write("                    Total  \xB3");
-  out.WriteNumberEndingAt(kAreaCountLast, total);
-  out.PadTo(kAreaPercentRule);
-  out.WriteLine("\xB3");
+  WriteTotalRow(out, kAreaColumns, "                    Total  \xB3",
+                areas.Total());
   out.WriteLine("                           " +
                 BoxRule(kBoxBottomLeft, {12}, ' ', kBoxBottomRight));
-}
-
-[[nodiscard]] platform::Status CountLog(platform::FileSystem& fs,
-                                        TossCounter& counter,
-                                        const char* path) {
-  auto log = fs.OpenInput(path);
-  if (!log) return log.error();
-  return counter.Count(**log);
 }
 
 }  // namespace
@@ -200,45 +131,26 @@ platform::Result<TossTally> TallyTossLogs(GatherContext& context,
                                           platform::OutputFile& report) {
   TossTally tally;
   TossCounter counter(context.window, networks);
-  // The first log is opened before anything else, so its absence ends the
-  // run whatever the ledger says.
-  auto first = context.fs.OpenInput(kFirstLog);
-  if (!first) return first.error();
-  auto first_seen =
-      ListedLogCountedBefore(context.fs, ledger, kListing, kFirstLogName);
-  if (!first_seen) return first_seen.error();
-  if (!*first_seen) {
-    if (platform::Status counted = counter.Count(**first); !counted) {
-      return counted.error();
-    }
-    first->reset();
-    tally.counted_logs.emplace_back(kFirstLog);
-  } else {
-    first->reset();
-  }
-  auto second_seen =
-      ListedLogCountedBefore(context.fs, ledger, kListing, kSecondLogName);
-  if (!second_seen) return second_seen.error();
-  if (*first_seen && *second_seen) {
+  auto counted = CountNewLogs(
+      context.fs, ledger, kTossLogs,
+      [&counter](platform::InputFile& log) { return counter.Count(log); });
+  if (!counted) return counted.error();
+  if (!*counted) {
     context.window.SetText(ui::Control::Text9, "VFIDO1 previously processed.");
     context.window.SetText(ui::Control::Text10, "VFIDO0 previously processed.");
     context.window.Hide();
     tally.both_counted_before = true;
     return tally;
   }
-  if (!*second_seen) {
-    const char* path = *first_seen ? kSecondLogAlone : kSecondLog;
-    if (platform::Status counted = CountLog(context.fs, counter, path);
-        !counted) {
-      return counted.error();
-    }
-    tally.counted_logs.emplace_back(kSecondLog);
-  }
+  tally.counted_logs = std::move(**counted);
 
   context.window.SetText(ui::Control::Text9, "Generating Report ... Part 1.");
   ReportText out;
   WriteBanner(out, context.clock.Now());
-  WriteNodeTable(out, counter.nodes(), context.clock, tally.source_nodes);
+  WriteNodeTableHead(out, "  From Node Number  ");
+  WriteRows(out, kNodeColumns, counter.nodes(), context.clock,
+            tally.source_nodes);
+  WriteNodeTableEnd(out, counter.nodes().Total());
   out.EndLine();
   WriteAreaTable(out, counter.areas(), context.clock, tally.echoes);
   if (platform::Status written = report.Write(out.text()); !written) {

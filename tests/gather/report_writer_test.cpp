@@ -55,10 +55,10 @@ TEST(ReportWriterTest, PaddingPastTheColumnEndsTheLineFirst) {
 TEST(ReportWriterTest, NodeRowsLineUpUnderTheHeading) {
   ReportText out;
   WriteNodeTableHead(out, "  From Node Number  ");
-  WriteNodeRow(out, "1:234/567", 1, 3);
-  WriteNodeRow(out, "", 2, 3);
+  WriteTallyRow(out, kNodeColumns, "1:234/567", 1, 3);
+  WriteTallyRow(out, kNodeColumns, "", 2, 3);
   // 17 characters run past column 21: the row goes on on a new line.
-  WriteNodeRow(out, "2:292/854.1234567", 12345, 12348);
+  WriteTallyRow(out, kNodeColumns, "2:292/854.1234567", 12345, 12348);
   WriteNodeTableEnd(out, 3);
   EXPECT_EQ(
       out.text(),
