@@ -13,6 +13,23 @@ std::string_view Mid(std::string_view text, size_t start, size_t length) {
   return text.substr(start - 1, length);
 }
 
+// Passes reads through and keeps the last byte read.
+class LastByteInput final : public platform::InputFile {
+ public:
+  explicit LastByteInput(platform::InputFile& file) : file_(file) {}
+  platform::Result<size_t> Read(char* buffer, size_t size) override {
+    platform::Result<size_t> got = file_.Read(buffer, size);
+    if (got && *got > 0) last_ = buffer[*got - 1];
+    return got;
+  }
+  const std::string& path() const override { return file_.path(); }
+  char last() const { return last_; }
+
+ private:
+  platform::InputFile& file_;
+  char last_ = '\n';
+};
+
 }  // namespace
 
 std::optional<std::string> ListingKey(std::string_view listing_line) {
@@ -52,13 +69,15 @@ platform::Status Ledger::Load() {
   if (size->has_value()) {
     auto file = fs_.OpenInput(path_);
     if (!file) return file.error();
-    platform::LineReader reader(**file);
+    LastByteInput input(**file);
+    platform::LineReader reader(input);
     for (;;) {
       auto line = reader.Next();
       if (!line) return line.error();
       if (!*line) break;
       keys_.emplace(store::TrimSpaces(**line));
     }
+    last_byte_ = input.last();
   }
   loaded_ = true;
   return platform::Status::Ok();
@@ -99,6 +118,11 @@ platform::Status Ledger::Record(
     }
   }
   if (!any_log_line) return platform::Status::Ok();
+  // A ledger whose last line has no line end (an editor's doing, or a
+  // Ctrl-Z) would swallow the first new key into that line, and its log
+  // would be counted again: end the line first.
+  if (!added.empty() && last_byte_ != '\n')
+    added.insert(0, last_byte_ == '\r' ? "\n" : "\r\n");
   auto file = fs_.OpenAppend(path_);
   if (!file) return file.error();
   if (!added.empty()) {

@@ -53,6 +53,7 @@ class Ledger {
   platform::FileSystem& fs_;
   std::string path_;
   bool loaded_ = false;
+  char last_byte_ = '\n';  // of the ledger as loaded; a line end when empty
   std::unordered_set<std::string> keys_;
 };
 
