@@ -1,0 +1,77 @@
+// Fuzzes the network lookups over arbitrary dbnetcfg.1 to dbnetcfg.3,
+// networks.lst and ".NET" files, and arbitrary area names. Pieces: the three
+// configuration files, networks.lst, the ".NET" text, then one area per line;
+// every second area has its ".NET" file, the others have none.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/memory_file_system.hpp"
+#include "fuzz/sections.hpp"
+#include "gather/network_lookup.hpp"
+
+namespace {
+
+using zorvikan::fuzzing::MemoryFileSystem;
+
+zorvikan::store::SysPathsRecord Paths() {
+  zorvikan::store::SysPathsRecord paths;
+  paths.bytes.fill(' ');
+  std::string_view("DATA").copy(paths.bytes.data() + 80, 4);
+  std::string_view("AREAS").copy(paths.bytes.data() + 280, 5);
+  return paths;
+}
+
+struct Answer {
+  std::optional<int> network;
+  std::optional<std::string_view> confirmed;  // a view into the lookup
+  std::string copy;                           // what it said at the time
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto pieces = zorvikan::fuzzing::Sections(data, size, 6);
+  MemoryFileSystem fs;
+  for (int n = 1; n <= 3; ++n) {
+    fs.Create("DATA\\dbnetcfg." + std::to_string(n),
+              std::string(pieces[static_cast<size_t>(n - 1)]));
+  }
+  fs.Create("DATA\\networks.lst", std::string(pieces[3]));
+  const std::vector<std::string_view> areas =
+      zorvikan::fuzzing::SplitLines(pieces[5]);
+  for (size_t i = 0; i < areas.size(); i += 2) {
+    fs.Create("AREAS\\" + std::string(areas[i]) + ".NET",
+              std::string(pieces[4]));
+  }
+
+  const zorvikan::store::SysPathsRecord paths = Paths();
+  zorvikan::gather::NetworkLookup lookup(fs, paths);
+  std::vector<Answer> answers;
+  for (std::string_view area : areas) {
+    Answer answer;
+    auto network = lookup.NetworkOfArea(area);
+    if (!network) __builtin_trap();  // a lookup over files that exist
+    answer.network = *network;
+    if (answer.network && (*answer.network < 1 || *answer.network > 3))
+      __builtin_trap();
+    auto confirmed = lookup.ConfirmedNetwork(area);
+    if (confirmed && *confirmed) {
+      answer.confirmed = **confirmed;
+      answer.copy = std::string(**confirmed);
+    }
+    answers.push_back(answer);
+  }
+  // Answers are kept: asked again, the same; the views given earlier still
+  // read what they said.
+  for (size_t i = 0; i < areas.size(); ++i) {
+    auto network = lookup.NetworkOfArea(areas[i]);
+    if (!network || *network != answers[i].network) __builtin_trap();
+    if (answers[i].confirmed &&
+        std::string(*answers[i].confirmed) != answers[i].copy)
+      __builtin_trap();
+  }
+  return 0;
+}
