@@ -84,10 +84,12 @@ class TossCounter {
 };
 
 void WriteBanner(ReportText& out, const platform::LocalDateTime& now) {
-  out.WriteLine(BoxRule(kBoxTopLeft, {53}, ' ', kBoxTopRight));
+  out.WriteLine(
+      store::BoxRule(store::kBoxTopLeft, {53}, ' ', store::kBoxTopRight));
   out.WriteLine(
       "\xB3  ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator \xB3");
-  out.WriteLine(BoxRule(kBoxBottomLeft, {53}, ' ', kBoxBottomRight));
+  out.WriteLine(
+      store::BoxRule(store::kBoxBottomLeft, {53}, ' ', store::kBoxBottomRight));
   out.EndLine();
   out.WriteLine("    Report generated at " + platform::FormatTime(now) +
                 " on " + platform::FormatDate(now) + ".");
@@ -110,17 +112,20 @@ void WriteRows(ReportText& out, const TableColumns& columns,
 void WriteAreaTable(ReportText& out, const NameTable& areas,
                     const platform::Clock& clock,
                     std::vector<store::EchoTally>& records) {
-  out.WriteLine(BoxRule(kBoxTopLeft, {26, 12, 13}, kBoxTeeDown, kBoxTopRight));
+  out.WriteLine(store::BoxRule(store::kBoxTopLeft, {26, 12, 13},
+                               store::kBoxTeeDown, store::kBoxTopRight));
   out.WriteLine(
       "\xB3     Echo Name            \xB3 # Processed\xB3  % of Total \xB3");
-  out.WriteLine(BoxRule(kBoxTeeRight, {26, 12, 13}, kBoxCross, kBoxTeeLeft));
+  out.WriteLine(store::BoxRule(store::kBoxTeeRight, {26, 12, 13},
+                               store::kBoxCross, store::kBoxTeeLeft));
   WriteRows(out, kAreaColumns, areas, clock, records);
-  out.WriteLine(
-      BoxRule(kBoxBottomLeft, {26, 12, 13}, kBoxCross, kBoxBottomRight));
+  out.WriteLine(store::BoxRule(store::kBoxBottomLeft, {26, 12, 13},
+                               store::kBoxCross, store::kBoxBottomRight));
   WriteTotalRow(out, kAreaColumns, "                    Total  \xB3",
                 areas.Total());
-  out.WriteLine("                           " +
-                BoxRule(kBoxBottomLeft, {12}, ' ', kBoxBottomRight));
+  out.WriteLine(
+      "                           " +
+      store::BoxRule(store::kBoxBottomLeft, {12}, ' ', store::kBoxBottomRight));
 }
 
 }  // namespace

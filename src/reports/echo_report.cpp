@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "reports/report_columns.hpp"
 #include "reports/table_printer.hpp"
 #include "reports/tally_table.hpp"
+#include "store/report_text.hpp"
 
 namespace zorvikan::reports {
 namespace {
@@ -14,7 +14,7 @@ constexpr int kTitleWidth = 53;
 
 // A rule across the three columns of the table.
 std::string ColumnRule(char left, char join, char right) {
-  return Rule(left, {25, 13, 13}, join, right);
+  return store::BoxRule(left, {25, 13, 13}, join, right);
 }
 
 TableLayout EchoLayout(Frequency frequency) {
@@ -27,28 +27,31 @@ TableLayout EchoLayout(Frequency frequency) {
       // the same box; intended, it is the layout users know.
       .percent_end = frequency == Frequency::Monthly ? 50 : 52,
       .last_rule = 55,
-      .closing_rule = ColumnRule(box::kUpRight, box::kCross, box::kUpLeft),
+      .closing_rule = ColumnRule(store::kBoxBottomLeft, store::kBoxCross,
+                                 store::kBoxBottomRight),
       .total_caption = "                    Total \xB3",
-      .under_total = std::string(26, ' ') +
-                     Rule(box::kUpRight, {13}, box::kHorizontal, box::kUpLeft),
+      .under_total =
+          std::string(26, ' ') + store::BoxRule(store::kBoxBottomLeft, {13},
+                                                store::kBoxHorizontal,
+                                                store::kBoxBottomRight),
   };
 }
 
-void PrintHeader(ColumnText& out) {
+void PrintHeader(store::ColumnText& out) {
   out.EndLine();
-  out.WriteLine(
-      Rule(box::kDownRight, {kTitleWidth}, box::kHorizontal, box::kDownLeft));
+  out.WriteLine(store::BoxRule(store::kBoxTopLeft, {kTitleWidth},
+                               store::kBoxHorizontal, store::kBoxTopRight));
   out.WriteLine(
       "\xB3  ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator \xB3");
-  out.WriteLine(
-      Rule(box::kUpRight, {kTitleWidth}, box::kHorizontal, box::kUpLeft));
+  out.WriteLine(store::BoxRule(store::kBoxBottomLeft, {kTitleWidth},
+                               store::kBoxHorizontal, store::kBoxBottomRight));
   out.EndLine();
   out.WriteLine(
-      ColumnRule(box::kDownRight, box::kDownHorizontal, box::kDownLeft));
+      ColumnRule(store::kBoxTopLeft, store::kBoxTeeDown, store::kBoxTopRight));
   out.WriteLine(
       "\xB3     Echo Name           \xB3 # Processed \xB3  % of Total \xB3");
   out.WriteLine(
-      ColumnRule(box::kVerticalRight, box::kCross, box::kVerticalLeft));
+      ColumnRule(store::kBoxTeeRight, store::kBoxCross, store::kBoxTeeLeft));
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ platform::Status RunEchoReport(std::string_view command_tail,
       BuildTallyTable(files.Echoes(), period.FirstDay, period.NetworkId);
   if (!table) return table.error();
 
-  ColumnText out;
+  store::ColumnText out;
   PrintHeader(out);
   PrintTallyTable(*table, EchoLayout(frequency), out);
   out.EndLine();

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "reports/report_columns.hpp"
 #include "reports/table_printer.hpp"
 #include "reports/tally_table.hpp"
+#include "store/report_text.hpp"
 
 namespace zorvikan::reports {
 namespace {
@@ -14,7 +14,7 @@ constexpr int kTitleWidth = 51;
 
 // A rule across the three columns of a table.
 std::string ColumnRule(char left, char join, char right) {
-  return Rule(left, {20, 13, 16}, join, right);
+  return store::BoxRule(left, {20, 13, 16}, join, right);
 }
 
 TableLayout NodeLayout() {
@@ -25,31 +25,34 @@ TableLayout NodeLayout() {
       .second_rule = 36,
       .percent_end = 47,
       .last_rule = 53,
-      .closing_rule = ColumnRule(box::kUpRight, box::kCross, box::kUpLeft),
+      .closing_rule = ColumnRule(store::kBoxBottomLeft, store::kBoxCross,
+                                 store::kBoxBottomRight),
       .total_caption = "               Total \xB3",
-      .under_total = std::string(21, ' ') +
-                     Rule(box::kUpRight, {13}, box::kHorizontal, box::kUpLeft),
+      .under_total =
+          std::string(21, ' ') + store::BoxRule(store::kBoxBottomLeft, {13},
+                                                store::kBoxHorizontal,
+                                                store::kBoxBottomRight),
   };
 }
 
-void PrintTableHead(std::string_view caption, ColumnText& out) {
+void PrintTableHead(std::string_view caption, store::ColumnText& out) {
   out.WriteLine(
-      ColumnRule(box::kDownRight, box::kDownHorizontal, box::kDownLeft));
+      ColumnRule(store::kBoxTopLeft, store::kBoxTeeDown, store::kBoxTopRight));
   out.WriteLine(caption);
   out.WriteLine(
-      ColumnRule(box::kVerticalRight, box::kCross, box::kVerticalLeft));
+      ColumnRule(store::kBoxTeeRight, store::kBoxCross, store::kBoxTeeLeft));
 }
 
 void PrintSourceNodes(const TallyTable& table, Frequency frequency,
-                      ColumnText& out) {
+                      store::ColumnText& out) {
   const bool monthly = frequency == Frequency::Monthly;
   // The monthly report starts on the top line of the title box.
   if (!monthly) out.EndLine();
-  out.WriteLine(
-      Rule(box::kDownRight, {kTitleWidth}, box::kHorizontal, box::kDownLeft));
+  out.WriteLine(store::BoxRule(store::kBoxTopLeft, {kTitleWidth},
+                               store::kBoxHorizontal, store::kBoxTopRight));
   out.WriteLine("\xB3 ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator\xB3");
-  out.WriteLine(
-      Rule(box::kUpRight, {kTitleWidth}, box::kHorizontal, box::kUpLeft));
+  out.WriteLine(store::BoxRule(store::kBoxBottomLeft, {kTitleWidth},
+                               store::kBoxHorizontal, store::kBoxBottomRight));
   out.EndLine();
   PrintTableHead(
       monthly
@@ -60,7 +63,7 @@ void PrintSourceNodes(const TallyTable& table, Frequency frequency,
 }
 
 void PrintDestNodes(const TallyTable& table, Frequency frequency,
-                    ColumnText& out) {
+                    store::ColumnText& out) {
   out.EndLine();
   PrintTableHead(
       frequency == Frequency::Monthly
@@ -83,7 +86,7 @@ platform::Status RunNodeReport(std::string_view command_tail,
       BuildTallyTable(files.SourceNodes(), period.FirstDay, period.NetworkId);
   if (!sources) return sources.error();
 
-  ColumnText out;
+  store::ColumnText out;
   PrintSourceNodes(*sources, frequency, out);
   // Each table has its own total: the source nodes are done with here.
   platform::Result<TallyTable> destinations =

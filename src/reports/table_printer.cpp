@@ -5,8 +5,8 @@ namespace zorvikan::reports {
 namespace {
 
 void PrintRow(const TallyEntry& entry, int64_t total, const TableLayout& layout,
-              ColumnText& out) {
-  const std::string_view vertical(&box::kVertical, 1);
+              store::ColumnText& out) {
+  const std::string_view vertical(&store::kBoxVertical, 1);
   out.Write(vertical);
   out.PadTo(3);
   // The stored field is whole, so the name always fills its width.
@@ -17,7 +17,8 @@ void PrintRow(const TallyEntry& entry, int64_t total, const TableLayout& layout,
   out.WriteNumberEndingAt(layout.count_end, entry.count);
   out.PadTo(layout.second_rule);
   out.Write(vertical);
-  out.WriteEndingAt(layout.percent_end, PercentageText(entry.count, total));
+  out.WriteEndingAt(layout.percent_end,
+                    store::PercentageText(entry.count, total));
   out.PadTo(layout.last_rule);
   out.Write(vertical);
   out.EndLine();
@@ -25,21 +26,8 @@ void PrintRow(const TallyEntry& entry, int64_t total, const TableLayout& layout,
 
 }  // namespace
 
-std::string Rule(char left, std::initializer_list<int> spans, char join,
-                 char right) {
-  std::string text(1, left);
-  bool first = true;
-  for (int span : spans) {
-    if (!first) text += join;
-    first = false;
-    text.append(static_cast<size_t>(span), box::kHorizontal);
-  }
-  text += right;
-  return text;
-}
-
 void PrintTallyTable(const TallyTable& table, const TableLayout& layout,
-                     ColumnText& out) {
+                     store::ColumnText& out) {
   for (const TallyEntry& entry : table.entries()) {
     if (entry.count != 0) PrintRow(entry, table.total(), layout, out);
   }
@@ -47,7 +35,7 @@ void PrintTallyTable(const TallyTable& table, const TableLayout& layout,
   out.Write(layout.total_caption);
   out.WriteNumberEndingAt(layout.count_end, table.total());
   out.PadTo(layout.second_rule);
-  out.Write(std::string_view(&box::kVertical, 1));
+  out.Write(std::string_view(&store::kBoxVertical, 1));
   out.EndLine();
   out.WriteLine(layout.under_total);
 }

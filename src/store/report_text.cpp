@@ -1,9 +1,9 @@
-// Column rules of the printed reports.
-#include "reports/report_columns.hpp"
+// Text rules shared by the run report and the period reports.
+#include "store/report_text.hpp"
 
 #include <charconv>
 
-namespace zorvikan::reports {
+namespace zorvikan::store {
 namespace {
 
 // The decimal digits of a non-negative 128-bit value.
@@ -24,6 +24,19 @@ unsigned __int128 Magnitude(__int128 value) {
 }
 
 }  // namespace
+
+std::string BoxRule(char left, std::initializer_list<int> widths, char joint,
+                    char right) {
+  std::string rule(1, left);
+  bool first = true;
+  for (int width : widths) {
+    if (!first) rule += joint;
+    first = false;
+    rule.append(static_cast<size_t>(width), kBoxHorizontal);
+  }
+  rule += right;
+  return rule;
+}
 
 std::string NumberForm(int64_t value) {
   char buffer[24];
@@ -95,4 +108,4 @@ std::string ColumnText::Take() {
   return text;
 }
 
-}  // namespace zorvikan::reports
+}  // namespace zorvikan::store

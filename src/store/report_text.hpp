@@ -1,14 +1,34 @@
-// The column rules of the program's printed reports: padding to a column, the
-// number form of a count and the percentage text of a share. Depends on the
-// standard library only, so any report writer can use it.
+// The text rules that the run report and the period reports share: padding to
+// a column, the number form of a count, the percentage text of a share, and
+// the code page 437 box-drawing characters their tables are drawn with.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
-namespace zorvikan::reports {
+namespace zorvikan::store {
+
+// Code page 437 box-drawing characters, written as these bytes everywhere.
+inline constexpr char kBoxHorizontal = '\xC4';
+inline constexpr char kBoxVertical = '\xB3';
+inline constexpr char kBoxTopLeft = '\xDA';
+inline constexpr char kBoxTopRight = '\xBF';
+inline constexpr char kBoxBottomLeft = '\xC0';
+inline constexpr char kBoxBottomRight = '\xD9';
+inline constexpr char kBoxTeeDown = '\xC2';
+inline constexpr char kBoxTeeUp = '\xC1';
+inline constexpr char kBoxTeeRight = '\xC3';
+inline constexpr char kBoxTeeLeft = '\xB4';
+inline constexpr char kBoxCross = '\xC5';
+
+// `left`, then for each width that many horizontal lines, `joint` between
+// them, and `right` at the end: BoxRule(kBoxBottomLeft, {3, 2}, kBoxCross,
+// kBoxBottomRight) is "└───┼──┘".
+std::string BoxRule(char left, std::initializer_list<int> widths, char joint,
+                    char right);
 
 // A count as reports print it: a space (or "-" for a negative count), the
 // decimal digits and one trailing space. Every digit is printed, whatever the
@@ -58,4 +78,4 @@ class ColumnText {
   int column_ = 1;
 };
 
-}  // namespace zorvikan::reports
+}  // namespace zorvikan::store

@@ -8,8 +8,8 @@ namespace {
 
 TEST(ReportWriterTest, PercentagesHaveOneDecimalRoundedHalfAwayFromZero) {
   struct Case {
-    uint64_t count;
-    uint64_t total;
+    int64_t count;
+    int64_t total;
     const char* text;
   } cases[] = {
       {1, 4, "25.0 %"},
@@ -24,17 +24,17 @@ TEST(ReportWriterTest, PercentagesHaveOneDecimalRoundedHalfAwayFromZero) {
       {5, 0, "0.0 %"},
       {999, 1000, "99.9 %"},
       {19999, 20000, "100.0 %"},
-      {1ULL << 62, 1ULL << 63, "50.0 %"},
+      {1LL << 61, 1LL << 62, "50.0 %"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.total));
-    EXPECT_EQ(PercentageText(c.count, c.total), c.text);
+    EXPECT_EQ(store::PercentageText(c.count, c.total), c.text);
   }
 }
 
 TEST(ReportWriterTest, NumberFormHasASpaceOnEachSide) {
-  EXPECT_EQ(NumberForm(0), " 0 ");
-  EXPECT_EQ(NumberForm(40000), " 40000 ");
+  EXPECT_EQ(store::NumberForm(0), " 0 ");
+  EXPECT_EQ(store::NumberForm(40000), " 40000 ");
 }
 
 TEST(ReportWriterTest, PaddingPastTheColumnEndsTheLineFirst) {

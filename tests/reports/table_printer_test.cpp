@@ -16,10 +16,12 @@ TableLayout EchoLayout() {
       41,
       52,
       55,
-      Rule(box::kUpRight, {25, 13, 13}, box::kCross, box::kUpLeft),
+      store::BoxRule(store::kBoxBottomLeft, {25, 13, 13}, store::kBoxCross,
+                     store::kBoxBottomRight),
       "                    Total \xB3",
-      std::string(26, ' ') +
-          Rule(box::kUpRight, {13}, box::kHorizontal, box::kUpLeft)};
+      std::string(26, ' ') + store::BoxRule(store::kBoxBottomLeft, {13},
+                                            store::kBoxHorizontal,
+                                            store::kBoxBottomRight)};
 }
 
 // Lines of the printed text with "|" for the vertical rule, for reading.
@@ -31,7 +33,7 @@ std::vector<std::string> Lines(const std::string& text) {
       lines.push_back(line);
       line.clear();
     } else {
-      line += c == box::kVertical ? '|' : c;
+      line += c == store::kBoxVertical ? '|' : c;
     }
   }
   if (!line.empty()) lines.push_back(line);
@@ -39,9 +41,11 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(RuleTest, JoinsSpansOfHorizontalLines) {
-  EXPECT_EQ(Rule(box::kUpRight, {3, 2}, box::kCross, box::kUpLeft),
+  EXPECT_EQ(store::BoxRule(store::kBoxBottomLeft, {3, 2}, store::kBoxCross,
+                           store::kBoxBottomRight),
             "\xC0\xC4\xC4\xC4\xC5\xC4\xC4\xD9");
-  EXPECT_EQ(Rule(box::kDownRight, {1}, box::kDownHorizontal, box::kDownLeft),
+  EXPECT_EQ(store::BoxRule(store::kBoxTopLeft, {1}, store::kBoxTeeDown,
+                           store::kBoxTopRight),
             "\xDA\xC4\xBF");
 }
 
@@ -49,7 +53,7 @@ TEST(TablePrinterTest, PlacesNameCountAndShareInTheirColumns) {
   TallyTable table;
   table.Add("FIDO_SYSOPS" + std::string(29, ' '), 5);
   table.Add("LINUX" + std::string(35, ' '), 35);
-  ColumnText out;
+  store::ColumnText out;
   PrintTallyTable(table, EchoLayout(), out);
   const std::vector<std::string> lines = Lines(out.text());
   ASSERT_EQ(lines.size(), 5u);
@@ -61,8 +65,9 @@ TEST(TablePrinterTest, PlacesNameCountAndShareInTheirColumns) {
             "| LINUX                   |         35  |     87.5 %  |");
   EXPECT_EQ(
       out.text().substr(out.text().find('\n', out.text().find("87.5")) + 1),
-      Rule(box::kUpRight, {25, 13, 13}, box::kCross, box::kUpLeft) + "\n" +
-          "                    Total \xB3         40  \xB3\n" +
+      store::BoxRule(store::kBoxBottomLeft, {25, 13, 13}, store::kBoxCross,
+                     store::kBoxBottomRight) +
+          "\n" + "                    Total \xB3         40  \xB3\n" +
           std::string(26, ' ') + "\xC0" + std::string(13, '\xC4') + "\xD9\n");
   // The digit of 5 in column 38, the percent sign in 52, the rules in 1, 27,
   // 41, 55.
@@ -77,7 +82,7 @@ TEST(TablePrinterTest, CutsLongNamesAndLeavesOutZeroCounts) {
   table.Add("ZERO_SUM", 3);
   table.Add("ZERO_SUM", -3);
   table.Add("        ", 3);
-  ColumnText out;
+  store::ColumnText out;
   PrintTallyTable(table, EchoLayout(), out);
   const std::vector<std::string> lines = Lines(out.text());
   ASSERT_EQ(lines.size(), 5u);
@@ -118,7 +123,7 @@ TEST(TablePrinterTest, PrintsDamagedAndHugeCountsInFull) {
     char name = 'A';
     for (int64_t count : c.counts)
       table.Add(std::string(1, name++) + std::string(39, ' '), count);
-    ColumnText out;
+    store::ColumnText out;
     PrintTallyTable(table, EchoLayout(), out);
     std::vector<std::string> lines = Lines(out.text());
     // Leave out the closing rule and the line under the total.

@@ -1,11 +1,11 @@
 // The number form, the percentage text and the pad-to-column rule.
-#include "reports/report_columns.hpp"
+#include "store/report_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace zorvikan::reports {
+namespace zorvikan::store {
 namespace {
 
 TEST(NumberFormTest, SpaceOrSignThenEveryDigitThenASpace) {
@@ -120,4 +120,4 @@ TEST(ColumnTextTest, EndsLinesWithTheGivenLineEnd) {
 }
 
 }  // namespace
-}  // namespace zorvikan::reports
+}  // namespace zorvikan::store
