@@ -4,10 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zorvikan::gather {
@@ -32,15 +30,16 @@ class NameTable {
   uint64_t Total() const;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
+  // One slot of the open-addressing index over the names.
+  struct Slot {
+    uint64_t hash = 0;
+    size_t entry = 0;  // index into entries_ plus 1; 0 marks a free slot
   };
 
+  void Grow();
+
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> slots_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half used
 };
 
 // The largest count one statistics record holds.

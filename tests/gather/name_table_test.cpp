@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zorvikan::gather {
@@ -23,6 +24,25 @@ TEST(NameTableTest, FindsNamesExactlyAndKeepsTheirOrder) {
   EXPECT_EQ(table.entries()[1].count, 5u);
   EXPECT_EQ(table.entries()[1].network, "1");
   EXPECT_EQ(table.Total(), 6u);
+}
+
+TEST(NameTableTest, FindsEveryNameOfABusyHub) {
+  // Enough names to grow the index several times, some of them prefixes or
+  // near copies of each other.
+  NameTable table;
+  std::vector<std::string> names = {"", "1", "1:", "1:2/3", "1:2/3.4"};
+  for (int i = 0; i < 3000; ++i) names.push_back("2:" + std::to_string(i));
+  for (const std::string& name : names) {
+    ASSERT_EQ(table.Find(name), nullptr) << name;
+    table.Add(name, "", 1);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    NameTable::Entry* entry = table.Find(names[i]);
+    ASSERT_NE(entry, nullptr) << names[i];
+    EXPECT_EQ(entry, &table.entries()[i]) << names[i];
+  }
+  EXPECT_EQ(table.Find("2:3000"), nullptr);
+  EXPECT_EQ(table.Find("1:2/3.5"), nullptr);
 }
 
 TEST(NameTableTest, SplitsCountsAboveWhatOneRecordHolds) {
