@@ -11,24 +11,36 @@ constexpr char kCtrlZ = '\x1a';
 }
 
 LineReader::LineReader(InputFile& file, size_t block)
-    : file_(file), buffer_(block) {}
+    : file_(file),
+      buffer_(std::make_unique_for_overwrite<char[]>(block)),
+      capacity_(block) {}
 
 Status LineReader::Fill() {
+  // Only the bytes kept and the bytes read need a look for a Ctrl-Z.
+  size_t unchecked = end_;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    unchecked = 0;
+    holds_ctrl_z_ = false;
   }
-  Result<size_t> n = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  Result<size_t> n = file_.Read(buffer_.get() + end_, capacity_ - end_);
   if (!n) return n.error();
   if (*n == 0) eof_ = true;
   end_ += *n;
+  holds_ctrl_z_ =
+      holds_ctrl_z_ || std::memchr(buffer_.get() + unchecked, kCtrlZ,
+                                   end_ - unchecked) != nullptr;
   return Status::Ok();
 }
 
 std::string_view LineReader::Clean(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (std::memchr(line.data(), kCtrlZ, line.size()) == nullptr) return line;
+  if (!holds_ctrl_z_ ||
+      std::memchr(line.data(), kCtrlZ, line.size()) == nullptr) {
+    return line;
+  }
   scratch_.clear();
   for (char c : line) {
     if (c != kCtrlZ) scratch_ += c;
@@ -38,7 +50,7 @@ std::string_view LineReader::Clean(std::string_view line) {
 
 Result<std::optional<std::string_view>> LineReader::Next() {
   for (;;) {
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     const size_t available = end_ - begin_;
     if (const void* nl = std::memchr(start, '\n', available)) {
       const size_t length =
@@ -59,7 +71,7 @@ Result<std::optional<std::string_view>> LineReader::Next() {
       if (only_ctrl_z) return std::optional<std::string_view>();
       return std::optional<std::string_view>(line);
     }
-    if (available == buffer_.size()) {
+    if (available == capacity_) {
       // A line longer than the whole buffer: hand out what fits and skip the
       // rest.
       begin_ = end_;

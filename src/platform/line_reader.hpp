@@ -2,10 +2,10 @@
 // A line ends at LF or CR LF; Ctrl-Z bytes belong to no line.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
@@ -29,11 +29,17 @@ class LineReader {
   [[nodiscard]] Status Fill();
 
   InputFile& file_;
-  std::vector<char> buffer_;
+  // Left uninitialised: a reader is made for every small configuration file
+  // too, and clearing the whole block each time cost more than reading them.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
   bool skipping_ = false;
+  // Whether the bytes in the buffer hold a Ctrl-Z; most files have none, and
+  // then no line needs to be searched for one.
+  bool holds_ctrl_z_ = false;
   std::string scratch_;
 };
 
