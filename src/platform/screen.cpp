@@ -77,7 +77,12 @@ void FdSink::Write(std::string_view bytes) {
 
 ScreenTraits DetectScreenTraits(int fd) {
   ScreenTraits traits;
-  traits.is_terminal = ::isatty(fd) == 1;
+  // A terminal that cannot place the cursor (an editor's shell buffer says
+  // TERM=dumb) is written to like a file: plain lines, no escapes.
+  const char* term = std::getenv("TERM");
+  const bool can_draw =
+      term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  traits.is_terminal = ::isatty(fd) == 1 && can_draw;
   const char* no_colour = std::getenv("NO_COLOR");
   traits.colour =
       traits.is_terminal && (no_colour == nullptr || *no_colour == '\0');
