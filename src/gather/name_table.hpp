@@ -30,10 +30,15 @@ class NameTable {
   uint64_t Total() const;
 
  private:
-  // One slot of the open-addressing index over the names.
+  // One slot of the open-addressing index over the names. It keeps a name's
+  // first 16 bytes itself, so that looking up a short name reads the slot
+  // alone.
   struct Slot {
-    uint64_t hash = 0;
-    size_t entry = 0;  // index into entries_ plus 1; 0 marks a free slot
+    uint64_t first = 0;   // bytes 0 to 7 of the name, zero-padded
+    uint64_t second = 0;  // bytes 8 to 15
+    uint32_t tag = 0;     // the hash's high half
+    uint32_t size = 0;
+    uint32_t entry = 0;  // index into entries_ plus 1; 0 marks a free slot
   };
 
   void Grow();
