@@ -15,10 +15,14 @@ void WriteTallyRow(ReportText& out, const TableColumns& columns,
   out.Write(name.substr(0, columns.name_width));
   out.PadTo(columns.count_rule);
   out.Write(kBar);
-  out.WriteNumberEndingAt(columns.count_last, count);
+  // A run's counts stay far below 2^63: the shared rules take signed counts.
+  const auto signed_count = static_cast<int64_t>(count);
+  const auto signed_total = static_cast<int64_t>(total);
+  out.WriteNumberEndingAt(columns.count_last, signed_count);
   out.PadTo(columns.percent_rule);
   out.Write(kBar);
-  out.WriteEndingAt(columns.percent_last, store::PercentageText(count, total));
+  out.WriteEndingAt(columns.percent_last,
+                    store::PercentageText(signed_count, signed_total));
   out.PadTo(columns.right_rule);
   out.WriteLine(kBar);
 }
@@ -26,7 +30,7 @@ void WriteTallyRow(ReportText& out, const TableColumns& columns,
 void WriteTotalRow(ReportText& out, const TableColumns& columns,
                    std::string_view label, uint64_t total) {
   out.Write(label);
-  out.WriteNumberEndingAt(columns.count_last, total);
+  out.WriteNumberEndingAt(columns.count_last, static_cast<int64_t>(total));
   out.PadTo(columns.percent_rule);
   out.WriteLine(kBar);
 }

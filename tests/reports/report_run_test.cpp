@@ -45,7 +45,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Compares byte for byte; on a difference names the first differing offset
-// and leaves the actual bytes in <name>.actual in the working directory.
+// and leaves the actual bytes in <name>.actual in the test's temporary
+// directory.
 void ExpectGolden(const std::string& name, const std::string& actual) {
   const std::string expected = ReadFile(GoldenPath(name));
   if (expected == actual) return;
@@ -54,10 +55,11 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
          expected[offset] == actual[offset]) {
     ++offset;
   }
-  std::ofstream(name + ".actual", std::ios::binary) << actual;
+  const std::string actual_path = ::testing::TempDir() + name + ".actual";
+  std::ofstream(actual_path, std::ios::binary) << actual;
   ADD_FAILURE() << name << ": first difference at byte offset " << offset
                 << " (expected " << expected.size() << " bytes, got "
-                << actual.size() << "); actual bytes in " << name << ".actual";
+                << actual.size() << "); actual bytes in " << actual_path;
 }
 
 TEST(ReportRunTest, PrintsEachReportByteForByte) {
