@@ -78,6 +78,7 @@ platform::Status Ledger::Load() {
       keys_.emplace(store::TrimSpaces(**line));
     }
     last_byte_ = input.last();
+    length_ = **size;
   }
   loaded_ = true;
   return platform::Status::Ok();
@@ -105,6 +106,9 @@ platform::Status Ledger::Record(
     const std::vector<std::vector<std::string>>& listings) {
   if (platform::Status loaded = Load(); !loaded) return loaded;
   std::string added;
+  // Keys join keys_ only once they are on disk, so that a retry after a
+  // failed append writes them again.
+  std::unordered_set<std::string> adding;
   bool any_log_line = false;
   for (const std::vector<std::string>& listing : listings) {
     for (const std::string& line : listing) {
@@ -112,12 +116,14 @@ platform::Status Ledger::Record(
       any_log_line = true;
       std::optional<std::string> key = ListingKey(line);
       if (!key) continue;
-      if (!keys_.emplace(store::TrimSpaces(*key)).second) continue;
+      std::string trimmed(store::TrimSpaces(*key));
+      if (keys_.count(trimmed) > 0 || !adding.insert(trimmed).second) continue;
       added += *key;
       added += "\r\n";
     }
   }
   if (!any_log_line) return platform::Status::Ok();
+  if (platform::Status cut = CutFailedAppend(); !cut) return cut;
   // A ledger whose last line has no line end (an editor's doing, or a
   // Ctrl-Z) would swallow the first new key into that line, and its log
   // would be counted again: end the line first.
@@ -126,11 +132,30 @@ platform::Status Ledger::Record(
   auto file = fs_.OpenAppend(path_);
   if (!file) return file.error();
   if (!added.empty()) {
+    append_failed_ = true;
     if (platform::Status written = (*file)->Write(added); !written)
       return written;
     if (platform::Status synced = (*file)->Sync(); !synced) return synced;
   }
-  return (*file)->Close();
+  if (platform::Status closed = (*file)->Close(); !closed) return closed;
+  append_failed_ = false;
+  length_ += added.size();
+  if (!added.empty()) last_byte_ = '\n';
+  keys_.merge(adding);
+  return platform::Status::Ok();
+}
+
+// A write that fails part-way (a full disk) may have left part of a key,
+// which the next key would be glued to: the ledger goes back to its length
+// before the failed append.
+platform::Status Ledger::CutFailedAppend() {
+  if (!append_failed_) return platform::Status::Ok();
+  auto file = fs_.OpenRandom(path_, platform::Access::ReadWrite);
+  if (!file) return file.error();
+  if (platform::Status cut = (*file)->Truncate(length_); !cut) return cut;
+  if (platform::Status synced = (*file)->Sync(); !synced) return synced;
+  append_failed_ = false;
+  return platform::Status::Ok();
 }
 
 }  // namespace zorvikan::gather

@@ -2,6 +2,7 @@
 // taken from a log's line in a directory listing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,17 +44,21 @@ class Ledger {
       const std::vector<std::string>& listing, std::string_view log_name);
 
   // Appends the key of every log line of the listings that is not recorded
-  // yet, in listing order, each key at most once.
+  // yet, in listing order, each key at most once. Called again after it
+  // failed, it first cuts off what the failed call left.
   [[nodiscard]] platform::Status Record(
       const std::vector<std::vector<std::string>>& listings);
 
  private:
   [[nodiscard]] platform::Status Load();
+  [[nodiscard]] platform::Status CutFailedAppend();
 
   platform::FileSystem& fs_;
   std::string path_;
   bool loaded_ = false;
   char last_byte_ = '\n';  // of the ledger as loaded; a line end when empty
+  uint64_t length_ = 0;    // bytes of the ledger that hold whole keys
+  bool append_failed_ = false;
   std::unordered_set<std::string> keys_;
 };
 

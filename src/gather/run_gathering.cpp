@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 
 #include "gather/ledger.hpp"
 #include "gather/network_lookup.hpp"
@@ -138,27 +139,32 @@ Status Run::LockAndRecover() {
 Status Run::AppendRecords() {
   if (Status s = Attempt([&] { return journal_.Begin(context_.files); }); !s)
     return s;
-  auto append = [](auto records, const auto& batch,
-                   platform::RandomFile& file) -> Status {
-    if (Status s = records.Append(batch); !s) return s;
-    return file.Sync();
+  // A retry starts from the file as the first try found it: records that a
+  // write cut short by a full disk left whole must not stand twice.
+  auto append = [this](auto records, const auto& batch,
+                       platform::RandomFile& file) -> Status {
+    std::optional<uint64_t> before;
+    return Attempt([&]() -> Status {
+      if (before) {
+        if (Status s = file.Truncate(*before); !s) return s;
+      } else {
+        auto size = file.Size();
+        if (!size) return size.error();
+        before = *size;
+      }
+      if (Status s = records.Append(batch); !s) return s;
+      return file.Sync();
+    });
   };
   store::StatisticsFiles& files = context_.files;
-  if (Status s = Attempt([&] {
-        return append(files.SourceNodes(), toss_.source_nodes,
-                      *files.source_nodes);
-      });
+  if (Status s =
+          append(files.SourceNodes(), toss_.source_nodes, *files.source_nodes);
       !s) {
     return s;
   }
-  if (Status s = Attempt(
-          [&] { return append(files.Echoes(), toss_.echoes, *files.echoes); });
-      !s) {
+  if (Status s = append(files.Echoes(), toss_.echoes, *files.echoes); !s)
     return s;
-  }
-  return Attempt([&] {
-    return append(files.DestNodes(), packets_.dest_nodes, *files.dest_nodes);
-  });
+  return append(files.DestNodes(), packets_.dest_nodes, *files.dest_nodes);
 }
 
 // The listings are captured afresh, as sysops expect to find them after a run,

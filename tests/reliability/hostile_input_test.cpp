@@ -110,7 +110,7 @@ TEST(HostileInputTest, ATossLogCountsOnlyWhatItsColumnsSay) {
           stamp + "{LIN\x1aUX} 1:234/568 x\r\n" +
           // Megabytes without a line end: the first block is one line (no
           // "{" in column 24), the rest is skipped.
-          std::string(3 * 1024 * 1024, 'x') + "\r\n" +
+          std::string(size_t{3} << 20, 'x') + "\r\n" +
           TossLine("LINUX", "1:234/567") + "\r\n" +
           TossLine(kCp437Area, "2:292/854.1") + "\r\n" +
           // The last line has no line end; a Ctrl-Z closes the file.
@@ -281,7 +281,7 @@ TEST(HostileInputTest, AJournalOfGarbageIsDroppedAndTheRunCounts) {
       {"no trailer", "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat 0 \n"},
       {"lengths not numbers",
        "ZORVIKAN ROLLBACK JOURNAL 1\nvtraf1.dat x1 \nEND\n"},
-      {"megabytes", std::string(3 * 1024 * 1024, 'j')},
+      {"megabytes", std::string(size_t{3} << 20, 'j')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

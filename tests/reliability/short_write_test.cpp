@@ -1,0 +1,246 @@
+// Writes that fail part-way: a disk fills up in the middle of a write, the
+// bytes before that point are on disk, and the error comes back. Space may be
+// freed at once (another program's file removed), so that the run's retry
+// succeeds, or the error may end the run. Either way no record stands twice,
+// no key of the ledger is lost, and the next run counts nothing again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gather/run_gathering.hpp"
+#include "gather/tally_board.hpp"
+#include "reliability/same_files.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_file_system.hpp"
+#include "support/recording_window.hpp"
+
+namespace zorvikan {
+namespace {
+
+using gather::test_board::Lines;
+using gather::test_board::PacketLine;
+using gather::test_board::TossLine;
+using platform::Result;
+using platform::Status;
+
+// Passes everything to a fake file system, except that the first write to
+// one chosen file puts down only its first `keep` bytes and then fails.
+class ShortWriteFileSystem final : public platform::FileSystem {
+ public:
+  ShortWriteFileSystem(testing::FakeFileSystem& inner, std::string path,
+                       size_t keep, int number)
+      : inner_(inner), path_(std::move(path)), keep_(keep), number_(number) {}
+
+  Result<std::unique_ptr<platform::InputFile>> OpenInput(
+      std::string_view path) override {
+    return inner_.OpenInput(path);
+  }
+  Result<std::unique_ptr<platform::OutputFile>> OpenOutput(
+      std::string_view path) override {
+    return Wrap(inner_.OpenOutput(path));
+  }
+  Result<std::unique_ptr<platform::OutputFile>> OpenAppend(
+      std::string_view path) override {
+    return Wrap(inner_.OpenAppend(path));
+  }
+  Result<std::unique_ptr<platform::RandomFile>> OpenRandom(
+      std::string_view path, platform::Access access) override {
+    auto file = inner_.OpenRandom(path, access);
+    if (!file) return file.error();
+    return std::unique_ptr<platform::RandomFile>(
+        std::make_unique<Random>(*this, std::move(*file)));
+  }
+  Result<std::optional<uint64_t>> FileSize(std::string_view path) override {
+    return inner_.FileSize(path);
+  }
+  Status Remove(std::string_view path) override { return inner_.Remove(path); }
+  Status Rename(std::string_view from, std::string_view to) override {
+    return inner_.Rename(from, to);
+  }
+  Result<std::vector<platform::DirEntry>> ListCurrentDirectory() override {
+    return inner_.ListCurrentDirectory();
+  }
+  std::string CurrentDirectoryName() override {
+    return inner_.CurrentDirectoryName();
+  }
+  Result<std::unique_ptr<platform::FileLock>> Lock(std::string_view path,
+                                                   int wait_ms) override {
+    return inner_.Lock(path, wait_ms);
+  }
+
+  bool struck() const { return struck_; }
+
+ private:
+  // The bytes of a write that get through, or all of them.
+  std::optional<std::string_view> Cut(const std::string& path,
+                                      std::string_view bytes) {
+    if (struck_ || path != path_) return std::nullopt;
+    struck_ = true;
+    return bytes.substr(0, std::min(keep_, bytes.size()));
+  }
+  platform::Error Failure() const {
+    return platform::MakeError(number_, path_, "cannot write");
+  }
+
+  class Output final : public platform::OutputFile {
+   public:
+    Output(ShortWriteFileSystem& fs, std::unique_ptr<platform::OutputFile> file)
+        : fs_(fs), file_(std::move(file)) {}
+    Status Write(std::string_view bytes) override {
+      if (auto cut = fs_.Cut(file_->path(), bytes)) {
+        if (Status s = file_->Write(*cut); !s) return s;
+        return fs_.Failure();
+      }
+      return file_->Write(bytes);
+    }
+    Status Sync() override { return file_->Sync(); }
+    Status Close() override { return file_->Close(); }
+    const std::string& path() const override { return file_->path(); }
+
+   private:
+    ShortWriteFileSystem& fs_;
+    std::unique_ptr<platform::OutputFile> file_;
+  };
+
+  class Random final : public platform::RandomFile {
+   public:
+    Random(ShortWriteFileSystem& fs, std::unique_ptr<platform::RandomFile> file)
+        : fs_(fs), file_(std::move(file)) {}
+    Result<uint64_t> Size() override { return file_->Size(); }
+    Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
+      return file_->ReadAt(offset, buffer, size);
+    }
+    Status WriteAt(uint64_t offset, std::string_view bytes) override {
+      if (auto cut = fs_.Cut(file_->path(), bytes)) {
+        if (Status s = file_->WriteAt(offset, *cut); !s) return s;
+        return fs_.Failure();
+      }
+      return file_->WriteAt(offset, bytes);
+    }
+    Status Truncate(uint64_t size) override { return file_->Truncate(size); }
+    Status Sync() override { return file_->Sync(); }
+    const std::string& path() const override { return file_->path(); }
+
+   private:
+    ShortWriteFileSystem& fs_;
+    std::unique_ptr<platform::RandomFile> file_;
+  };
+
+  Result<std::unique_ptr<platform::OutputFile>> Wrap(
+      Result<std::unique_ptr<platform::OutputFile>> file) {
+    if (!file) return file.error();
+    return std::unique_ptr<platform::OutputFile>(
+        std::make_unique<Output>(*this, std::move(*file)));
+  }
+
+  testing::FakeFileSystem& inner_;
+  std::string path_;
+  size_t keep_;
+  int number_;
+  bool struck_ = false;
+};
+
+const std::vector<std::string> kNames = {"DATA\\vtraf1.dat", "DATA\\vtraf2.dat",
+                                         "DATA\\vtraf3.dat", "DATA\\seen.dat"};
+
+struct Board {
+  Board() : paths(gather::test_board::MakePaths("DATA", "AREAS")) {
+    fs.Create("DATA\\dbnetcfg.1",
+              gather::test_board::NetConfigRecord("FIDO_SYSOPS LINUX AMIGA"));
+    fs.Create("DATA\\networks.lst", "1 4\r\n");
+    for (const char* area : {"FIDO_SYSOPS", "LINUX", "AMIGA"})
+      fs.Create(std::string("AREAS\\") + area + ".NET", "1=\r\n");
+    fs.Create("DATA\\vtraf1.dat", std::string(size_t{26} * 4, 'h'));
+    fs.Create("DATA\\vtraf2.dat", std::string(size_t{46} * 4, 'h'));
+    fs.Create("DATA\\vtraf3.dat", std::string(size_t{46} * 4, 'h'));
+    fs.Create("DATA\\seen.dat", "010101\r\n020202\r\n");
+    fs.Create("VFIDO1.TOS",
+              Lines({TossLine("FIDO_SYSOPS", "1:234/567"),
+                     TossLine("LINUX", "1:234/568"),
+                     TossLine("AMIGA", "2:292/854.1")}),
+              {1995, 12, 21, 21, 45, 0});
+    fs.Create("VFIDO0.TOS", Lines({TossLine("LINUX", "1:1/1")}),
+              {1995, 12, 21, 21, 46, 0});
+    fs.Create(
+        "VFIDO0.pac",
+        Lines({PacketLine("FIDO_SYSOPS", "1:234/1"),
+               PacketLine("AMIGA", "2:292/1"), PacketLine("LINUX", "1:234/2")}),
+        {1995, 12, 21, 21, 47, 0});
+    fs.Create("VFIDO1.pac", "", {1995, 12, 21, 21, 48, 0});
+  }
+
+  Status Gather(platform::FileSystem& through) {
+    auto files = store::OpenStatisticsFiles(through, "DATA\\");
+    if (!files) return files.error();
+    testing::RecordingWindow window;
+    gather::GatherContext context{through, clock, screen,
+                                  window,  paths, *files};
+    return gather::RunGathering(context);
+  }
+  Status Gather() { return Gather(fs); }
+
+  std::vector<std::string> Kept() const {
+    std::vector<std::string> kept;
+    kept.reserve(kNames.size());
+    for (const std::string& path : kNames) kept.push_back(fs.Read(path));
+    return kept;
+  }
+
+  testing::FakeFileSystem fs;
+  testing::FakeClock clock{{1995, 12, 22, 8, 0, 0}};
+  platform::StringSink out;
+  platform::Screen screen{out, {}};
+  store::SysPathsRecord paths;
+};
+
+TEST(ShortWriteTest, AWriteCutShortLeavesNoRecordTwiceAndNoKeyLost) {
+  Board reference;
+  ASSERT_TRUE(reference.Gather().ok());
+  const std::vector<std::string> expected = reference.Kept();
+
+  const struct Case {
+    const char* path;
+    size_t keep;  // bytes of the failing write that reach the disk
+  } cases[] = {
+      {"temp.dat", 40},
+      {"temp2.dat", 0},
+      {"ZORVIKAN.rpt", 100},
+      {"DATA\\zorvikan.jnl", 30},
+      // One whole record and part of the next.
+      {"DATA\\vtraf1.dat", 26 + 10},
+      {"DATA\\vtraf2.dat", 46 + 20},
+      {"DATA\\vtraf3.dat", size_t{2} * 46},
+      // Part of a key, then a whole key and part of the next.
+      {"DATA\\seen.dat", 4},
+      {"DATA\\seen.dat", 8 + 3},
+  };
+  for (const Case& c : cases) {
+    for (int number : {platform::kDiskFull, platform::kDeviceIoError}) {
+      SCOPED_TRACE(std::string(c.path) + " cut after " +
+                   std::to_string(c.keep) + " bytes, error " +
+                   std::to_string(number));
+      Board board;
+      ShortWriteFileSystem short_write(board.fs, c.path, c.keep, number);
+      const Status first = board.Gather(short_write);
+      ASSERT_TRUE(short_write.struck());
+      // A full disk is retried and the retry finds space; an I/O error ends
+      // the run, and the next run puts things right.
+      EXPECT_EQ(first.ok(), number == platform::kDiskFull)
+          << (first.ok() ? "" : first.error().Describe());
+      if (!first.ok()) {
+        EXPECT_TRUE(board.Gather().ok());
+      }
+      EXPECT_TRUE(testing::SameFiles(kNames, board.Kept(), expected));
+      EXPECT_FALSE(board.fs.Exists("DATA\\zorvikan.jnl"));
+
+      // And nothing is counted again.
+      ASSERT_TRUE(board.Gather().ok());
+      EXPECT_TRUE(testing::SameFiles(kNames, board.Kept(), expected));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvikan
