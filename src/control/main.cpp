@@ -1,6 +1,7 @@
 // Builds the real file system, clock, screen and window, and runs the program.
 #include <unistd.h>
 
+#include <csignal>
 #include <exception>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 
 int main(int argc, char** argv) {
   using namespace zorvikan;
+  // Under a file size limit (ulimit -f, systemd's LimitFSIZE=) a write past it
+  // then fails with EFBIG and ends the run with "Disk full", instead of the
+  // signal killing it between two writes.
+  std::signal(SIGXFSZ, SIG_IGN);
   platform::FdSink out(STDOUT_FILENO);
   platform::FdSink err(STDERR_FILENO);
   try {
