@@ -3,6 +3,7 @@
 // of a report row.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>

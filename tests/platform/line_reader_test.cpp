@@ -24,6 +24,22 @@ std::vector<std::string> ReadAll(const std::string& bytes, size_t block) {
   return lines;
 }
 
+// The same lines through ForEachLine, which takes most of them without Next.
+std::vector<std::string> VisitAll(const std::string& bytes, size_t block) {
+  testing::FakeFileSystem fs;
+  fs.Create("log.txt", bytes);
+  auto file = fs.OpenInput("log.txt");
+  EXPECT_TRUE(file.ok());
+  LineReader reader(**file, block);
+  std::vector<std::string> lines;
+  Status status = reader.ForEachLine([&](std::string_view line) {
+    lines.emplace_back(line);
+    return Status::Ok();
+  });
+  EXPECT_TRUE(status.ok());
+  return lines;
+}
+
 TEST(LineReaderTest, SplitsDosAndUnixLines) {
   struct Case {
     const char* name;
@@ -44,16 +60,40 @@ TEST(LineReaderTest, SplitsDosAndUnixLines) {
     SCOPED_TRACE(c.name);
     for (size_t block : {size_t{4}, size_t{7}, LineReader::kDefaultBlock}) {
       EXPECT_EQ(ReadAll(c.bytes, block), c.lines) << "block " << block;
+      EXPECT_EQ(VisitAll(c.bytes, block), c.lines) << "block " << block;
     }
   }
 }
 
 TEST(LineReaderTest, CutsLinesLongerThanTheBuffer) {
   const std::string longer(100, 'x');
-  EXPECT_EQ(ReadAll("ab\n" + longer + "\ncd\n", 16),
-            (std::vector<std::string>{"ab", std::string(16, 'x'), "cd"}));
-  EXPECT_EQ(ReadAll(longer, 16),
-            (std::vector<std::string>{std::string(16, 'x')}));
+  for (auto read : {ReadAll, VisitAll}) {
+    EXPECT_EQ(read("ab\n" + longer + "\ncd\n", 16),
+              (std::vector<std::string>{"ab", std::string(16, 'x'), "cd"}));
+    EXPECT_EQ(read(longer, 16),
+              (std::vector<std::string>{std::string(16, 'x')}));
+  }
+}
+
+TEST(LineReaderTest, ForEachLineStopsAtTheFirstError) {
+  testing::FakeFileSystem fs;
+  fs.Create("log.txt", "one\r\ntwo\r\nthree\r\n");
+  auto file = fs.OpenInput("log.txt");
+  ASSERT_TRUE(file.ok());
+  LineReader reader(**file);
+  std::vector<std::string> lines;
+  Status status = reader.ForEachLine([&](std::string_view line) -> Status {
+    lines.emplace_back(line);
+    if (line == "two") return MakeError(kDeviceIoError, "log.txt");
+    return Status::Ok();
+  });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().number, kDeviceIoError);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+  // The reader goes on behind the line that failed.
+  auto next = reader.Next();
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(**next, "three");
 }
 
 }  // namespace
