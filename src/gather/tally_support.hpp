@@ -48,12 +48,7 @@ template <typename CountLine>
 [[nodiscard]] platform::Status CountLines(platform::InputFile& log,
                                           CountLine&& count_line) {
   platform::LineReader reader(log);
-  for (;;) {
-    auto line = reader.Next();
-    if (!line) return line.error();
-    if (!*line) return platform::Status::Ok();
-    if (platform::Status counted = count_line(**line); !counted) return counted;
-  }
+  return reader.ForEachLine(count_line);
 }
 
 // " " followed by a name, as the window shows the current area and node,
