@@ -56,13 +56,15 @@ template <typename CountLine>
 class WindowName {
  public:
   std::string_view operator()(std::string_view name) {
-    text_.assign(1, ' ');
-    text_.append(name);
-    return text_;
+    // The leading space stays in place; only the name is copied, twice for
+    // every counted line.
+    if (text_.size() <= name.size()) text_.resize(name.size() + 1, ' ');
+    if (!name.empty()) std::memcpy(text_.data() + 1, name.data(), name.size());
+    return std::string_view(text_.data(), name.size() + 1);
   }
 
  private:
-  std::string text_;
+  std::string text_ = " ";
 };
 
 // The records of one report row, stamped with `day`: one per piece of the
