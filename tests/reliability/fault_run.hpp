@@ -50,6 +50,13 @@ inline constexpr char kFaketimeLibrary[] =
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
+inline std::string SlurpFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 // The user the permission tests run the program as: "nobody" when the tests
 // run as root, else the tests' own user.
 struct RunUser {

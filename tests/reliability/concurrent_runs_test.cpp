@@ -1,0 +1,246 @@
+// Runs at the same time on one board: a second gathering run waits for the
+// first and then finds its logs counted; a report run during a gathering run
+// neither waits nor sees part of a record; a run that cannot get the lock in
+// time ends with its error line and changes nothing.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gather/run_gathering.hpp"
+#include "gather/tally_board.hpp"
+#include "reliability/fault_run.hpp"
+#include "reliability/same_files.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_file_system.hpp"
+#include "support/recording_window.hpp"
+
+namespace zorvikan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// The lock is tried as often as any step of a run whose error is of the
+// transient kind; each try waits lock_wait_ms.
+TEST(ConcurrentRunsTest, ALockNotFreedInTimeEndsTheRunBeforeAnyChange) {
+  testing::FakeFileSystem fs;
+  fs.Create("VFIDO1.TOS",
+            gather::test_board::Lines(
+                {gather::test_board::TossLine("LINUX", "1:1/1")}));
+  fs.Create("VFIDO0.pac", "");
+  fs.Create("DATA\\seen.dat", "010101\r\n");
+  fs.Create("DATA\\vtraf1.dat", std::string(26, 'h'));
+  fs.FailOn("Lock", "DATA\\zorvikan.lck", platform::kLockTimeout, 3);
+  auto files = store::OpenStatisticsFiles(fs, "DATA\\");
+  ASSERT_TRUE(files.ok());
+  testing::FakeClock clock;
+  platform::StringSink out;
+  platform::Screen screen(out, {});
+  testing::RecordingWindow window;
+  const store::SysPathsRecord paths =
+      gather::test_board::MakePaths("DATA", "AREAS");
+  gather::GatherContext context{fs, clock, screen, window, paths, *files};
+  context.lock_wait_ms = 10;
+  fs.ClearOperations();
+
+  const platform::Status status = gather::RunGathering(context);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().number, platform::kLockTimeout);
+  EXPECT_EQ(fs.OperationsStartingWith("Lock").size(), 3u);
+  // Nothing but the listings was written: no report, no journal, no record.
+  for (const std::string& op : fs.operations()) {
+    if (op.starts_with("Open") && !op.starts_with("OpenInput")) {
+      EXPECT_TRUE(op == "OpenOutput temp.dat" || op == "OpenOutput temp2.dat")
+          << op;
+    }
+  }
+  EXPECT_EQ(fs.Read("DATA\\seen.dat"), "010101\r\n");
+  EXPECT_EQ(fs.Read("DATA\\vtraf1.dat"), std::string(26, 'h'));
+  EXPECT_TRUE(window.Text(ui::Control::Text9).empty());
+}
+
+// The built program, started in the background with its output in files.
+class Background {
+ public:
+  Background(const fs::path& dir, const std::string& argument,
+             const fs::path& out)
+      : out_(out) {
+    // At the same fixed date as the other runs of these tests.
+    std::string command =
+        "cd '" + dir.string() + "' && exec env LC_ALL=C TZ=UTC LD_PRELOAD=" +
+        testing::kFaketimeLibrary +
+        " FAKETIME='1995-12-22 08:00:00' FAKETIME_DONT_FAKE_MONOTONIC=1 "
+        "NO_FAKE_STAT=1 ASAN_OPTIONS=verify_asan_link_order=0 '" +
+        ZORVIKAN_BINARY + "' " + argument + " >'" + out.string() + "' 2>'" +
+        out.string() + ".err' </dev/null";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+      ::_exit(127);
+    }
+  }
+  ~Background() {
+    if (pid_ > 0 && Running()) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool Running() {
+    if (status_ >= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      return false;
+    }
+    return true;
+  }
+  // The exit status; -1 when the program has not ended after about two
+  // minutes (it is then killed), so that a hang fails the test instead of
+  // stopping it.
+  int Wait() {
+    for (int i = 0; i < 4800 && Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (Running()) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      status_ = -1;
+      pid_ = -1;
+    }
+    return status_;
+  }
+  std::string Err() const { return testing::SlurpFile(out_.string() + ".err"); }
+  std::string Out() const { return testing::SlurpFile(out_); }
+
+ private:
+  fs::path out_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Whether the process has a file of that name open: a gathering run that
+// holds, or waits for, the lock has zorvikan.lck open.
+bool HasOpen(pid_t pid, const std::string& name) {
+  const std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fd_dir, error)) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored).filename() == name) return true;
+  }
+  return false;
+}
+
+// Waits (at most about ten seconds) until `ready` holds.
+template <typename Ready>
+bool WaitUntil(Ready ready) {
+  for (int i = 0; i < 400; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+// Ends a reader's wait on a FIFO without writing to it (a write would change
+// the FIFO's time, and so its key): the reader sees an empty log.
+bool CloseFifoFor(const fs::path& fifo) {
+  return WaitUntil([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  });
+}
+
+TEST(ConcurrentRunsTest, TwoGatheringRunsAtOnceCountEveryLogOnce) {
+  TempDir reference;
+  testing::WriteFaultBoard(reference);
+  reference.Write("VFIDO1.TOS", "");
+  testing::SetModified(reference.path() / "VFIDO1.TOS", "1995-12-21 21:45:00");
+  ASSERT_EQ(testing::RunUnderFault(reference.path(), {}, {}).exit_status, 0);
+  const std::vector<std::string> expected = testing::KeptFiles(reference);
+
+  TempDir board;
+  testing::WriteFaultBoard(board);
+  const fs::path fifo = board.path() / "VFIDO1.TOS";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  testing::SetModified(fifo, "1995-12-21 21:45:00");
+  TempDir outputs;
+
+  // The first run takes the lock, then waits on its first toss log, which
+  // it opens only after the lock.
+  Background first(board.path(), "", outputs.path() / "first");
+  ASSERT_TRUE(WaitUntil([&] { return HasOpen(first.pid(), "zorvikan.lck"); }))
+      << first.Err();
+
+  // The second lists the same logs and waits for the lock.
+  Background second(board.path(), "", outputs.path() / "second");
+  ASSERT_TRUE(WaitUntil([&] { return HasOpen(second.pid(), "zorvikan.lck"); }))
+      << second.Err();
+
+  // A report meanwhile ends on its own, over whole records.
+  Background report(board.path(), "'/RED7 NETWORKID=1'",
+                    outputs.path() / "report");
+  EXPECT_EQ(report.Wait(), 0) << report.Err();
+  EXPECT_EQ(report.Err(), "");
+  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(second.Running());
+
+  ASSERT_TRUE(CloseFifoFor(fifo));
+  EXPECT_EQ(first.Wait(), 0) << first.Err();
+  EXPECT_EQ(first.Err(), "");
+  // The second run gets the lock, opens the first toss log as every run
+  // does, and finds both toss logs counted.
+  ASSERT_TRUE(CloseFifoFor(fifo));
+  EXPECT_EQ(second.Wait(), 0) << second.Err();
+  EXPECT_EQ(second.Err(), "");
+  EXPECT_EQ(second.Out(),
+            "VFIDO1 previously processed.\nVFIDO0 previously processed.\n");
+  EXPECT_TRUE(testing::SameFiles(testing::kKeptNames, testing::KeptFiles(board),
+                                 expected));
+}
+
+// A report reads each statistics file once, up to the whole records it holds
+// when it starts; a gathering run appending meanwhile only adds whole
+// records behind them. Reports over a file that grows record by record, at
+// every length, never fail and never show a piece of a record.
+TEST(ConcurrentRunsTest, AReportDuringAnAppendSeesOnlyWholeRecords) {
+  TempDir board;
+  board.Write("syspaths.cfg", testing::SysPathsRecord("DATA", "AREAS"));
+  std::string record = std::string("\xbf\x13", 2) + "LINUX";
+  record.resize(42, ' ');
+  record += std::string("\x01\x00", 2) + "1 ";
+  std::string grown;
+  for (size_t length = 0; length <= 3 * record.size(); length += 7) {
+    SCOPED_TRACE("vtraf2.dat of " + std::to_string(length) + " bytes");
+    while (grown.size() < length) grown += record;
+    board.Write("DATA/vtraf2.dat", grown.substr(0, length));
+    const testing::FaultRun run =
+        testing::RunUnderFault(board.path(), {}, "/RED7 NETWORKID=1");
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const size_t whole = length / record.size();
+    if (whole > 0) {
+      EXPECT_NE(run.out.find(" " + std::to_string(whole) + " "),
+                std::string::npos)
+          << run.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvikan
