@@ -68,7 +68,10 @@ class Run {
   // window message first.
   Status Attempt(const std::function<Status()>& action);
   Status CaptureListings();
+  Status TakeListings(bool& any_log);
   Status LockAndRecover();
+  Status Count(std::unique_ptr<platform::OutputFile>& report);
+  Status CheckLogsUnchanged(bool& unchanged);
   Status AppendRecords();
   Status UpdateLedger();
 
@@ -182,11 +185,9 @@ Status Run::UpdateLedger() {
   return Attempt([&] { return journal_.Commit(); });
 }
 
-Status Run::Go() {
-  context_.window.Prepare(context_.clock.Now());
+Status Run::TakeListings(bool& any_log) {
   if (Status s = CaptureListings(); !s) return s;
-
-  bool any_log = false;
+  any_log = false;
   for (auto listed : {std::pair{kPacketListing, &packet_listing_},
                       std::pair{kTossListing, &toss_listing_}}) {
     // Named copies: clang before 16 cannot capture structured bindings.
@@ -201,20 +202,11 @@ Status Run::Go() {
     if (!read) return read;
     for (const std::string& line : *lines) any_log = any_log || IsLogLine(line);
   }
+  return Status::Ok();
+}
 
-  context_.window.Show();
-  if (!any_log) {
-    // temp2.dat stays behind; sysops' scripts have always found it there.
-    if (Status s = Attempt([&] { return context_.fs.Remove(kPacketListing); });
-        !s)
-      return s;
-    context_.window.SetText(ui::Control::Text9, kNoLogs);
-    return Status::Ok();
-  }
-
-  if (Status s = LockAndRecover(); !s) return s;
-
-  std::unique_ptr<platform::OutputFile> report;
+// Opens the run report and runs both tallies; nothing is appended yet.
+Status Run::Count(std::unique_ptr<platform::OutputFile>& report) {
   if (Status s = Attempt([&]() -> Status {
         auto opened = context_.fs.OpenOutput(kRunReport);
         if (!opened) return opened.error();
@@ -235,16 +227,78 @@ Status Run::Go() {
       !s) {
     return s;
   }
-  if (toss_.both_counted_before) return report->Close();
+  if (toss_.both_counted_before) return Status::Ok();
 
-  if (Status s = Attempt([&]() -> Status {
-        auto tally = TallyPacketLogs(context_, ledger_, networks, *report);
-        if (!tally) return tally.error();
-        packets_ = std::move(*tally);
-        return Status::Ok();
-      });
-      !s) {
-    return s;
+  return Attempt([&]() -> Status {
+    auto tally = TallyPacketLogs(context_, ledger_, networks, *report);
+    if (!tally) return tally.error();
+    packets_ = std::move(*tally);
+    return Status::Ok();
+  });
+}
+
+// Whether every log is still listed as the run listed it before counting.
+// A log the tosser replaced in between may have been read in its new form,
+// whose key the ledger would then never get. Writes no listing file.
+Status Run::CheckLogsUnchanged(bool& unchanged) {
+  return Attempt([&]() -> Status {
+    auto entries = context_.fs.ListCurrentDirectory();
+    if (!entries) return entries.error();
+    const std::string heading = context_.fs.CurrentDirectoryName();
+    unchanged = true;
+    for (auto listed : {std::pair{"vf*.pac", &packet_listing_},
+                        std::pair{"vf*.tos", &toss_listing_}}) {
+      std::vector<std::string_view> before;
+      for (const std::string& line : *listed.second) {
+        if (IsLogLine(line)) before.emplace_back(line);
+      }
+      const std::string text =
+          platform::FormatListing(*entries, listed.first, heading);
+      std::vector<std::string_view> now;
+      for (size_t start = 0; start < text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        if (IsLogLine(line)) now.push_back(line);
+        start = end + 2;
+      }
+      unchanged = unchanged && now == before;
+    }
+    return Status::Ok();
+  });
+}
+
+Status Run::Go() {
+  context_.window.Prepare(context_.clock.Now());
+  bool any_log = false;
+  if (Status s = TakeListings(any_log); !s) return s;
+
+  context_.window.Show();
+  if (!any_log) {
+    // temp2.dat stays behind; sysops' scripts have always found it there.
+    if (Status s = Attempt([&] { return context_.fs.Remove(kPacketListing); });
+        !s)
+      return s;
+    context_.window.SetText(ui::Control::Text9, kNoLogs);
+    return Status::Ok();
+  }
+
+  if (Status s = LockAndRecover(); !s) return s;
+
+  // A tosser that writes a log during the counting makes the run count
+  // again from fresh listings, a bounded number of times.
+  std::unique_ptr<platform::OutputFile> report;
+  for (int round = 1;; ++round) {
+    if (Status s = Count(report); !s) return s;
+    if (toss_.both_counted_before) return report->Close();
+    bool unchanged = false;
+    if (Status s = CheckLogsUnchanged(unchanged); !s) return s;
+    if (unchanged) break;
+    if (round == kTries) {
+      return platform::MakeError(platform::kPathFileAccessError, kTossListing,
+                                 "the tosser's logs changed while counted");
+    }
+    if (Status s = TakeListings(any_log); !s) return s;
   }
 
   // Records go in only now that both tallies have finished: a run that ends
