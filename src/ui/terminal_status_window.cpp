@@ -85,11 +85,13 @@ void TerminalStatusWindow::Hide() {
 
 void TerminalStatusWindow::SetText(Control control, std::string_view text) {
   const auto i = static_cast<std::size_t>(control);
-  {
+  if (!texts_[i].Publish(text)) {
     std::lock_guard lock(state_mutex_);
-    shows_number_[i].store(false, std::memory_order_relaxed);
-    window_.SetText(control_index_[i], text);
+    long_texts_[i].assign(text);
+    texts_[i].PublishElsewhere();
   }
+  // After the text: a painter that sees the counter gone finds the text.
+  shows_number_[i].store(false, std::memory_order_release);
   changed_.store(true, std::memory_order_release);
 }
 
@@ -116,6 +118,7 @@ void TerminalStatusWindow::Finish() {
   std::vector<std::string> outcome;
   {
     std::lock_guard lock(state_mutex_);
+    PullState();
     for (Control control : {Control::Text9, Control::Text10}) {
       const std::string& text =
           window_.Text(control_index_[static_cast<std::size_t>(control)]);
@@ -167,15 +170,34 @@ platform::CellGrid TerminalStatusWindow::Render() {
   const platform::TerminalSize size = terminal_->Size();
   platform::CellGrid grid(size.rows, size.columns);
   std::lock_guard lock(state_mutex_);
-  for (std::size_t i = 0; i < kControlCount; ++i) {
-    if (shows_number_[i].load(std::memory_order_relaxed)) {
-      window_.SetText(control_index_[i],
-                      DecimalText(numbers_[i].load(std::memory_order_relaxed)));
-    }
-  }
+  PullState();
   platform::RenderDesktop(grid, settings_);
   window_.Render(grid, settings_);
   return grid;
+}
+
+void TerminalStatusWindow::PullState() {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    if (shows_number_[i].load(std::memory_order_acquire)) {
+      window_.SetText(control_index_[i],
+                      DecimalText(numbers_[i].load(std::memory_order_relaxed)));
+      continue;
+    }
+    switch (texts_[i].ReadIfNewer(texts_pulled_[i], pulled_text_)) {
+      case PublishedText::Read::Same:
+        break;
+      case PublishedText::Read::New:
+        window_.SetText(control_index_[i], pulled_text_);
+        break;
+      case PublishedText::Read::Elsewhere:
+        window_.SetText(control_index_[i], long_texts_[i]);
+        break;
+      case PublishedText::Read::Busy:
+        // The run is setting this text just now: the next paint takes it.
+        changed_.store(true, std::memory_order_relaxed);
+        break;
+    }
+  }
 }
 
 void TerminalStatusWindow::StartPainter() {

@@ -11,12 +11,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
 #include "platform/screen.hpp"
 #include "platform/terminal.hpp"
 #include "platform/text_window.hpp"
+#include "ui/published_text.hpp"
 #include "ui/status_window.hpp"
 
 namespace zorvikan::ui {
@@ -63,6 +65,9 @@ class TerminalStatusWindow final : public StatusWindow {
 
   void Paint(bool always);
   platform::CellGrid Render();
+  // Brings the run's latest texts and counters into window_; state_mutex_
+  // held.
+  void PullState();
   void StartPainter();
   void StopPainter();
   void PainterLoop();
@@ -71,14 +76,20 @@ class TerminalStatusWindow final : public StatusWindow {
   std::unique_ptr<platform::Terminal> terminal_;
   PaintingOptions options_;
 
-  // What the run has set; counters live in atomics so that setting one costs
-  // next to nothing, texts under a mutex that the painter holds only to copy.
+  // What the run has set. Counters live in atomics and texts in published
+  // slots, so that setting one costs next to nothing and takes no lock; the
+  // painter copies them into window_ under state_mutex_. A text too long for
+  // its slot waits in long_texts_, under the mutex.
   std::mutex state_mutex_;
   platform::TextWindow window_;
   platform::ScreenSettings settings_;
   std::array<std::size_t, kControlCount> control_index_{};
   std::array<std::atomic<int64_t>, kControlCount> numbers_{};
   std::array<std::atomic<bool>, kControlCount> shows_number_{};
+  std::array<PublishedText, kControlCount> texts_;
+  std::array<uint32_t, kControlCount> texts_pulled_{};
+  std::array<std::string, kControlCount> long_texts_;
+  std::string pulled_text_;
   std::atomic<bool> changed_{false};
 
   // What the terminal shows.
