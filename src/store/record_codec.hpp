@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "store/types.hpp"
@@ -21,14 +22,16 @@ inline int16_t GetInt16(const char* in) {
   return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
+// A text field's bytes, copied whole: with the width known the copy is a few
+// moves, where a loop over the bytes became a call for every field.
 template <size_t N>
 void PutText(char* out, const std::array<char, N>& field) {
-  for (size_t i = 0; i < N; ++i) out[i] = field[i];
+  std::memcpy(out, field.data(), N);
 }
 
 template <size_t N>
 void GetText(const char* in, std::array<char, N>& field) {
-  for (size_t i = 0; i < N; ++i) field[i] = in[i];
+  std::memcpy(field.data(), in, N);
 }
 
 template <typename Record>
