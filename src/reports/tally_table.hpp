@@ -2,6 +2,7 @@
 // window and belong to the requested network.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +47,35 @@ class TallyTable {
   int64_t total_ = 0;
 };
 
+// Whether a record's two-byte NetworkId, its spaces trimmed, is the requested
+// id. Only "12" holds 12; "7 " and " 7" hold 7; "  " holds the empty id. The
+// test runs for every record of a file, so it compares the two bytes with
+// these forms rather than trimming each field.
+class NetworkIdMatch {
+ public:
+  explicit NetworkIdMatch(std::string_view network_id) {
+    const std::string_view id = store::TrimSpaces(network_id);
+    if (id.size() == 2) {
+      first_ = second_ = {id[0], id[1]};
+    } else if (id.size() == 1) {
+      first_ = {id[0], ' '};
+      second_ = {' ', id[0]};
+    } else if (id.empty()) {
+      first_ = second_ = {' ', ' '};
+    } else {
+      none_ = true;  // longer than any field
+    }
+  }
+  bool operator()(const std::array<char, 2>& field) const {
+    return !none_ && (field == first_ || field == second_);
+  }
+
+ private:
+  std::array<char, 2> first_{};
+  std::array<char, 2> second_{};
+  bool none_ = false;
+};
+
 // Streams the file in record order and sums the records whose Day is at least
 // `first_day` and whose network is `network_id`. A read error ends the build.
 template <typename Record>
@@ -53,12 +83,11 @@ template <typename Record>
     store::RecordFile<Record> file, double first_day,
     std::string_view network_id) {
   using Layout = store::RecordLayout<Record>;
-  const std::string_view requested = store::TrimSpaces(network_id);
+  const NetworkIdMatch requested(network_id);
   TallyTable table;
   platform::Status status = file.ForEach([&](const Record& record) {
     if (static_cast<double>(record.Day) < first_day) return;
-    if (store::TrimSpaces(store::FieldText(record.NetworkId)) != requested)
-      return;
+    if (!requested(record.NetworkId)) return;
     table.Add(Layout::Name(record), record.Count);
   });
   if (!status) return status.error();

@@ -160,6 +160,27 @@ TEST(BuildTallyTableTest, KeepsTheWindowAndTheNetwork) {
   }
 }
 
+// The two-byte test must give what trimming both sides and comparing gives,
+// for every field made of these bytes.
+TEST(NetworkIdMatchTest, AgreesWithComparingTrimmedIds) {
+  const std::string bytes = std::string(" 4127aA", 7) + '\0';
+  const char* const requested[] = {"",   " ",   "  ",  "4",   " 4",
+                                   "4 ", " 4 ", "12",  "21",  "a",
+                                   "A",  "aA",  "1 2", "124", " 12 "};
+  for (const char* id : requested) {
+    const NetworkIdMatch match(id);
+    for (char first : bytes) {
+      for (char second : bytes) {
+        const std::array<char, 2> field = {first, second};
+        SCOPED_TRACE(std::string("id '") + id + "' field '" +
+                     std::string(field.data(), 2) + "'");
+        EXPECT_EQ(match(field), store::TrimSpaces(store::FieldText(field)) ==
+                                    store::TrimSpaces(id));
+      }
+    }
+  }
+}
+
 TEST(BuildTallyTableTest, ReadsTheNameAndCountOfEachRecordLayout) {
   testing::FakeFileSystem fs;
   fs.Create("vtraf1.dat", testing::FixtureSourceNodeFile());
