@@ -306,12 +306,13 @@ TEST_F(FaultEndToEndTest, HugeFilesWithoutLineEndsAreReadInBoundedMemory) {
   testing::SetModified(board.path() / "VFIDO1.TOS", "1995-12-21 21:45:00");
   testing::SetModified(board.path() / "VFIDO0.pac", "1995-12-21 21:47:00");
 
-  const FaultRun run = RunUnderFault(board.path(), {});
+  const testing::PeakMemoryRun run = testing::RunMeasuringMemory(board.path());
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  ASSERT_GT(run.peak_kb, 0) << "the run could not be traced (ptrace)";
   // Any one of the files held whole would take 100 MiB.
-  EXPECT_LT(run.max_rss_kb, 64 * 1024) << "peak resident set in KiB";
-  RecordProperty("max_rss_kb", static_cast<int>(run.max_rss_kb));
+  EXPECT_LT(run.peak_kb, 64 * 1024) << "peak resident set in KiB";
+  RecordProperty("peak_kb", static_cast<int>(run.peak_kb));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,7 +42,6 @@ struct FaultRun {
   int exit_status = -1;  // 128 + signal number when a signal ended it
   std::string out;
   std::string err;
-  long max_rss_kb = 0;
 };
 
 // Debian's faketime package puts it here.
@@ -160,12 +160,72 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
     }
   }
   int status = 0;
-  rusage usage{};
-  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return run;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
   run.exit_status = WIFEXITED(status)     ? WEXITSTATUS(status)
                     : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                           : -1;
-  run.max_rss_kb = usage.ru_maxrss;
+  return run;
+}
+
+// The peak resident set (VmHWM) of the program's own image, in KiB, read as
+// it exits; and how it ended. The child's rusage would not do: it counts the
+// pages of the test process it was forked from.
+struct PeakMemoryRun {
+  int exit_status = -1;
+  long peak_kb = -1;  // -1: the process could not be traced
+  std::string err;
+};
+
+inline long ReadPeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+inline PeakMemoryRun RunMeasuringMemory(const std::filesystem::path& dir) {
+  TempDir capture;
+  const std::string err_path = (capture.path() / "err").string();
+  std::string program = ZORVIKAN_BINARY;
+  char* argv[] = {program.data(), nullptr};
+  PeakMemoryRun run;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDWR);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (in < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
+    ::dup2(in, 0);
+    ::dup2(in, 1);
+    ::dup2(err, 2);
+    ::setenv("LC_ALL", "C", 1);
+    ::setenv("TZ", "UTC", 1);
+    // A sanitizer build's leak check cannot work under a tracer.
+    ::setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(123);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  // The first stop comes with the exec; from there on the exit is an event.
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+  if (!WIFSTOPPED(status)) {
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC));
+  ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+  while (::waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+    const int event = status >> 16;
+    if (event == PTRACE_EVENT_EXIT) run.peak_kb = ReadPeakKb(pid);
+    // Event stops resume as they are; a signal goes on to the program.
+    const long signal = event != 0 ? 0 : WSTOPSIG(status);
+    ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(signal));
+  }
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = SlurpFile(err_path);
   return run;
 }
 
