@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/name_key.hpp"
+
 namespace zorvikan::gather {
 
 class NameTable {
@@ -30,21 +32,8 @@ class NameTable {
   uint64_t Total() const;
 
  private:
-  // One slot of the open-addressing index over the names. It keeps a name's
-  // first 16 bytes itself, so that looking up a short name reads the slot
-  // alone.
-  struct Slot {
-    uint64_t first = 0;   // bytes 0 to 7 of the name, zero-padded
-    uint64_t second = 0;  // bytes 8 to 15
-    uint32_t tag = 0;     // the hash's high half
-    uint32_t size = 0;
-    uint32_t entry = 0;  // index into entries_ plus 1; 0 marks a free slot
-  };
-
-  void Grow();
-
   std::vector<Entry> entries_;
-  std::vector<Slot> slots_;  // a power of two in size, at most half used
+  store::NameIndex index_;
 };
 
 // The largest count one statistics record holds.

@@ -7,8 +7,6 @@
 namespace zorvikan::reports {
 namespace {
 
-constexpr size_t kInitialSlots = 64;
-
 constexpr uint64_t kEightSpaces = 0x2020202020202020;
 
 // Leading and trailing spaces removed. It runs once per record, and stored
@@ -30,38 +28,18 @@ std::string_view TrimmedName(std::string_view field) {
 }  // namespace
 
 void TallyTable::Add(std::string_view name_field, int64_t count) {
-  const std::string_view key = TrimmedName(name_field);
+  const std::string_view name = TrimmedName(name_field);
   total_ += count;
-  if (slots_.empty()) slots_.resize(kInitialSlots);
-  const size_t hash = std::hash<std::string_view>{}(key);
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
-    if (slot.entry == 0) {
-      // Two looks at most, on average, while the table is at most half full.
-      slot = Slot{hash, entries_.size() + 1};
-      keys_.emplace_back(key);
-      entries_.push_back(TallyEntry{std::string(name_field), count});
-      if (2 * entries_.size() > slots_.size()) Grow();
-      return;
-    }
-    if (slot.hash == hash && keys_[slot.entry - 1] == key) {
-      entries_[slot.entry - 1].count += count;
-      return;
-    }
+  const store::NameKey key(name);
+  const size_t at = index_.Find(key, name, [this](size_t entry) {
+    return TrimmedName(entries_[entry].name);
+  });
+  if (at != store::NameIndex::kNone) {
+    entries_[at].count += count;
+    return;
   }
-}
-
-void TallyTable::Grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.size() * 2, Slot{});
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.entry == 0) continue;
-    size_t at = slot.hash & mask;
-    while (slots_[at].entry != 0) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
+  index_.Insert(key, entries_.size());
+  entries_.push_back(TallyEntry{std::string(name_field), count});
 }
 
 }  // namespace zorvikan::reports

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.hpp"
+#include "store/name_key.hpp"
 #include "store/record_file.hpp"
 #include "store/types.hpp"
 
@@ -33,17 +34,8 @@ class TallyTable {
   int64_t total() const { return total_; }
 
  private:
-  // One slot of the open-addressing index over the trimmed names.
-  struct Slot {
-    size_t hash = 0;
-    size_t entry = 0;  // index into entries_ plus 1; 0 marks a free slot
-  };
-
-  void Grow();
-
   std::vector<TallyEntry> entries_;
-  std::vector<std::string> keys_;  // the trimmed names, parallel to entries_
-  std::vector<Slot> slots_;        // a power of two in size, at most half used
+  store::NameIndex index_;  // over the trimmed names
   int64_t total_ = 0;
 };
 

@@ -1,0 +1,150 @@
+// The key the tally tables look a name up by: the name's first 16 bytes as two
+// words and a hash of all its bytes. A gathering run looks up two names for
+// every log line and a report one for every record, mostly addresses and area
+// tags of 16 bytes or fewer: their keys are whole-word loads and a few
+// multiplications, and two such names are equal when their words and sizes
+// are.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace zorvikan::store {
+
+namespace name_key {
+
+inline uint64_t Load64(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+inline uint64_t Load32(const char* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+// `size` (0 to 8) bytes as a zero-padded word, read with loads that overlap
+// rather than byte by byte.
+inline uint64_t PartialWord(const char* bytes, size_t size) {
+  if (size >= 4) {
+    return Load32(bytes) | Load32(bytes + size - 4) << (8 * (size - 4));
+  }
+  if (size == 0) return 0;
+  return static_cast<uint64_t>(static_cast<unsigned char>(bytes[0])) |
+         static_cast<uint64_t>(static_cast<unsigned char>(bytes[size / 2]))
+             << (8 * (size / 2)) |
+         static_cast<uint64_t>(static_cast<unsigned char>(bytes[size - 1]))
+             << (8 * (size - 1));
+}
+
+inline uint64_t Mix(uint64_t hash, uint64_t word) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+  hash = (hash ^ word) * kMultiplier;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace name_key
+
+struct NameKey {
+  explicit NameKey(std::string_view name) : size(name.size()) {
+    using name_key::Load64;
+    const char* bytes = name.data();
+    if (size > 8) {
+      first = Load64(bytes);
+      second = size >= 16 ? Load64(bytes + 8)
+                          : Load64(bytes + size - 8) >> (8 * (16 - size));
+    } else {
+      first = name_key::PartialWord(bytes, size);
+    }
+    hash = name_key::Mix((size + 1) * 0x9E3779B97F4A7C15, first);
+    hash = name_key::Mix(hash, second);
+    if (size > 16) {
+      for (size_t at = 16; at + 8 < size; at += 8)
+        hash = name_key::Mix(hash, Load64(bytes + at));
+      // The last eight bytes, overlapping the words before them.
+      hash = name_key::Mix(hash, Load64(bytes + size - 8));
+    }
+    hash ^= hash >> 32;
+  }
+
+  // Equal for equal names; for names of 16 bytes or fewer only then.
+  bool SameWords(const NameKey& other) const {
+    return size == other.size && first == other.first && second == other.second;
+  }
+
+  uint64_t first = 0;   // bytes 0 to 7, zero-padded
+  uint64_t second = 0;  // bytes 8 to 15
+  uint64_t hash = 0;
+  size_t size;
+};
+
+// An open-addressing index from names to the positions of their entries in
+// a table that keeps them in order. A slot holds the whole key, so that
+// looking up a name of 16 bytes or fewer reads nothing but the slot.
+class NameIndex {
+ public:
+  static constexpr size_t kNone = ~size_t{0};
+
+  // The position of the entry named `name`, whose key is `key`, or kNone.
+  // `name_of(position)` gives an entry's name; it is read only for names
+  // longer than 16 bytes.
+  template <typename NameOf>
+  size_t Find(const NameKey& key, std::string_view name,
+              NameOf&& name_of) const {
+    if (slots_.empty()) return kNone;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = key.hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.entry == 0) return kNone;
+      if (slot.hash != key.hash || slot.size != key.size ||
+          slot.first != key.first || slot.second != key.second) {
+        continue;
+      }
+      if (key.size <= 16 || name_of(slot.entry - 1) == name)
+        return slot.entry - 1;
+    }
+  }
+
+  // Records `position` for a name that is not in the index yet.
+  void Insert(const NameKey& key, size_t position) {
+    if (slots_.empty()) slots_.resize(kInitialSlots);
+    Place(Slot{key.first, key.second, key.hash, static_cast<uint32_t>(key.size),
+               static_cast<uint32_t>(position + 1)});
+    if (2 * ++used_ > slots_.size()) Grow();
+  }
+
+ private:
+  static constexpr size_t kInitialSlots = 64;
+
+  struct Slot {
+    uint64_t first = 0;
+    uint64_t second = 0;
+    uint64_t hash = 0;
+    uint32_t size = 0;
+    uint32_t entry = 0;  // position plus 1; 0 marks a free slot
+  };
+
+  void Place(const Slot& slot) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = slot.hash & mask;
+    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.entry != 0) Place(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half used
+  size_t used_ = 0;
+};
+
+}  // namespace zorvikan::store
