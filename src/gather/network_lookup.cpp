@@ -47,7 +47,31 @@ platform::Result<std::string> ReadWholeFile(platform::InputFile& file) {
   }
 }
 
+constexpr size_t kPairWords = 65536 / 64;
+
+size_t PairOf(char first, char second) {
+  return size_t{static_cast<unsigned char>(first)} << 8 |
+         static_cast<unsigned char>(second);
+}
+
+void SetBit(uint64_t* bits, size_t bit) {
+  bits[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool HasBit(const uint64_t* bits, size_t bit) {
+  return (bits[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
 }  // namespace
+
+bool NetworkLookup::NetConfig::MayName(std::string_view area) const {
+  if (area_texts.empty()) return false;
+  // A name of one byte has no pair: such a file is searched.
+  for (size_t i = 0; i + 1 < area.size(); ++i) {
+    if (!HasBit(pairs.data(), PairOf(area[i], area[i + 1]))) return false;
+  }
+  return true;
+}
 
 NetworkLookup::NetworkLookup(platform::FileSystem& fs,
                              const store::SysPathsRecord& paths)
@@ -71,10 +95,14 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
     // A trailing piece shorter than a record is not read.
     const size_t records = bytes->size() / store::kNetConfigRecordLength;
     config.area_texts.reserve(records);
+    if (records > 0) config.pairs.assign(kPairWords, 0);
     for (size_t r = 0; r < records; ++r) {
       config.area_texts.push_back(
           bytes->substr(r * store::kNetConfigRecordLength + kAreaTextOffset,
                         kAreaTextLength));
+      const std::string& text = config.area_texts.back();
+      for (size_t i = 0; i + 1 < text.size(); ++i)
+        SetBit(config.pairs.data(), PairOf(text[i], text[i + 1]));
     }
   }
   config.reached = true;
@@ -91,12 +119,13 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
     if (platform::Status reached = ReachNetConfig(number); !reached) {
       return reached.error();
     }
-    const auto& texts =
-        net_configs_[static_cast<size_t>(number - 1)].area_texts;
-    const bool named = std::any_of(
-        texts.begin(), texts.end(), [area](const std::string& text) {
-          return text.find(area) != std::string::npos;
-        });
+    const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
+    if (!config.MayName(area)) continue;
+    const bool named =
+        std::any_of(config.area_texts.begin(), config.area_texts.end(),
+                    [area](const std::string& text) {
+                      return text.find(area) != std::string::npos;
+                    });
     if (named) network = number;
   }
   area_networks_.emplace(std::string(area), network);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +54,16 @@ class NetworkLookup {
       std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
   // The AreaText fields of one configuration file; nothing until reached.
+  // Every area that a run meets is looked for in each file up to the one
+  // that names it; `pairs` marks the pairs of adjacent bytes that occur in
+  // the fields, so that a file that lacks a pair of the area's is passed over
+  // without a search.
   struct NetConfig {
     bool reached = false;
     std::vector<std::string> area_texts;
+    std::vector<uint64_t> pairs;  // 65,536 bits once reached, if it has any
+
+    bool MayName(std::string_view area) const;
   };
 
   [[nodiscard]] platform::Status ReachNetConfig(int number);

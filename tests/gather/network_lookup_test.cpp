@@ -68,6 +68,26 @@ TEST_F(NetworkLookupTest, MatchesOnlyInsideOneRecordsAreaText) {
   EXPECT_EQ(NetworkOf("SHORTPIECE"), std::nullopt);
 }
 
+TEST_F(NetworkLookupTest, FindsAreasWhoseBytePairsAllOccurInTheFile) {
+  // A file is searched only when it has every pair of adjacent bytes of the
+  // area; pairs that occur apart, or a name of one byte, must not mislead.
+  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("AB CD"));
+  fs_.Create("DATA\\dbnetcfg.2", NetConfigRecord("BCD ABC"));
+  fs_.Create("DATA\\dbnetcfg.3", NetConfigRecord("X"));
+  struct Case {
+    const char* area;
+    std::optional<int> network;
+  } cases[] = {
+      {"B C", 1},   {"BC", 2},   {"ABCD", std::nullopt}, {"D", 1},
+      {"X", 3},     {"CD A", 2}, {"C A", std::nullopt},  {"DA", std::nullopt},
+      {"D ABC", 2}, {"CD ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    EXPECT_EQ(NetworkOf(c.area), c.network);
+  }
+}
+
 TEST_F(NetworkLookupTest, AnEmptyConfigurationIsDeletedWhenALookupReachesIt) {
   fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS"));
   fs_.Create("DATA\\dbnetcfg.2", "");
