@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "gather/ledger.hpp"
 #include "gather/network_lookup.hpp"
@@ -41,6 +42,9 @@ OnError Classify(int number) {
     case platform::kBadFileName:
     case platform::kDeviceUnavailable:
     case platform::kDiskNotReady:
+    // The lock has been waited for already; waiting again would only stretch
+    // the wait the sysop was promised.
+    case platform::kLockTimeout:
       return OnError::EndRun;
     default:
       return OnError::Retry;
@@ -207,18 +211,22 @@ Status Run::TakeListings(bool& any_log) {
 
 // Opens the run report and runs both tallies; nothing is appended yet.
 Status Run::Count(std::unique_ptr<platform::OutputFile>& report) {
-  if (Status s = Attempt([&]() -> Status {
-        auto opened = context_.fs.OpenOutput(kRunReport);
-        if (!opened) return opened.error();
-        report = std::move(*opened);
-        return Status::Ok();
-      });
-      !s) {
-    return s;
-  }
+  auto open_report = [&]() -> Status {
+    auto opened = context_.fs.OpenOutput(kRunReport);
+    if (!opened) return opened.error();
+    report = std::move(*opened);
+    return Status::Ok();
+  };
+  if (Status s = Attempt(open_report); !s) return s;
 
   NetworkLookup networks(context_.fs, context_.paths);
+  bool first_try = true;
   if (Status s = Attempt([&]() -> Status {
+        // A toss tally tried again starts on an empty report, so that its
+        // part is there once.
+        if (!std::exchange(first_try, false)) {
+          if (Status reopened = open_report(); !reopened) return reopened;
+        }
         auto tally = TallyTossLogs(context_, ledger_, networks, *report);
         if (!tally) return tally.error();
         toss_ = std::move(*tally);

@@ -56,7 +56,8 @@ TEST(ConcurrentRunsTest, ALockNotFreedInTimeEndsTheRunBeforeAnyChange) {
   const platform::Status status = gather::RunGathering(context);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().number, platform::kLockTimeout);
-  EXPECT_EQ(fs.OperationsStartingWith("Lock").size(), 3u);
+  // The wait is the lock's own; the run does not wait again.
+  EXPECT_EQ(fs.OperationsStartingWith("Lock").size(), 1u);
   // Nothing but the listings was written: no report, no journal, no record.
   for (const std::string& op : fs.operations()) {
     if (op.starts_with("Open") && !op.starts_with("OpenInput")) {
