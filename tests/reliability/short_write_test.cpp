@@ -14,6 +14,7 @@
 #include "reliability/same_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/forwarding_file_system.hpp"
 #include "support/recording_window.hpp"
 
 namespace zorvikan {
@@ -27,16 +28,16 @@ using platform::Status;
 
 // Passes everything to a fake file system, except that the first write to
 // one chosen file puts down only its first `keep` bytes and then fails.
-class ShortWriteFileSystem final : public platform::FileSystem {
+class ShortWriteFileSystem final : public testing::ForwardingFileSystem {
  public:
   ShortWriteFileSystem(testing::FakeFileSystem& inner, std::string path,
                        size_t keep, int number)
-      : inner_(inner), path_(std::move(path)), keep_(keep), number_(number) {}
+      : ForwardingFileSystem(inner),
+        inner_(inner),
+        path_(std::move(path)),
+        keep_(keep),
+        number_(number) {}
 
-  Result<std::unique_ptr<platform::InputFile>> OpenInput(
-      std::string_view path) override {
-    return inner_.OpenInput(path);
-  }
   Result<std::unique_ptr<platform::OutputFile>> OpenOutput(
       std::string_view path) override {
     return Wrap(inner_.OpenOutput(path));
@@ -51,23 +52,6 @@ class ShortWriteFileSystem final : public platform::FileSystem {
     if (!file) return file.error();
     return std::unique_ptr<platform::RandomFile>(
         std::make_unique<Random>(*this, std::move(*file)));
-  }
-  Result<std::optional<uint64_t>> FileSize(std::string_view path) override {
-    return inner_.FileSize(path);
-  }
-  Status Remove(std::string_view path) override { return inner_.Remove(path); }
-  Status Rename(std::string_view from, std::string_view to) override {
-    return inner_.Rename(from, to);
-  }
-  Result<std::vector<platform::DirEntry>> ListCurrentDirectory() override {
-    return inner_.ListCurrentDirectory();
-  }
-  std::string CurrentDirectoryName() override {
-    return inner_.CurrentDirectoryName();
-  }
-  Result<std::unique_ptr<platform::FileLock>> Lock(std::string_view path,
-                                                   int wait_ms) override {
-    return inner_.Lock(path, wait_ms);
   }
 
   bool struck() const { return struck_; }

@@ -14,6 +14,7 @@
 #include "store/record_codec.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/forwarding_file_system.hpp"
 #include "support/recording_window.hpp"
 
 namespace zorvikan {
@@ -27,9 +28,10 @@ using platform::Status;
 
 // A tosser that never rests: each time the run opens VFIDO0.TOS, a new one
 // has just been written, one minute later than the last.
-class BusyTosser final : public platform::FileSystem {
+class BusyTosser final : public testing::ForwardingFileSystem {
  public:
-  explicit BusyTosser(testing::FakeFileSystem& inner) : inner_(inner) {}
+  explicit BusyTosser(testing::FakeFileSystem& inner)
+      : ForwardingFileSystem(inner), inner_(inner) {}
 
   Result<std::unique_ptr<platform::InputFile>> OpenInput(
       std::string_view path) override {
@@ -38,35 +40,6 @@ class BusyTosser final : public platform::FileSystem {
                     {1995, 12, 22, 7, minute_++, 0});
     }
     return inner_.OpenInput(path);
-  }
-  Result<std::unique_ptr<platform::OutputFile>> OpenOutput(
-      std::string_view path) override {
-    return inner_.OpenOutput(path);
-  }
-  Result<std::unique_ptr<platform::OutputFile>> OpenAppend(
-      std::string_view path) override {
-    return inner_.OpenAppend(path);
-  }
-  Result<std::unique_ptr<platform::RandomFile>> OpenRandom(
-      std::string_view path, platform::Access access) override {
-    return inner_.OpenRandom(path, access);
-  }
-  Result<std::optional<uint64_t>> FileSize(std::string_view path) override {
-    return inner_.FileSize(path);
-  }
-  Status Remove(std::string_view path) override { return inner_.Remove(path); }
-  Status Rename(std::string_view from, std::string_view to) override {
-    return inner_.Rename(from, to);
-  }
-  Result<std::vector<platform::DirEntry>> ListCurrentDirectory() override {
-    return inner_.ListCurrentDirectory();
-  }
-  std::string CurrentDirectoryName() override {
-    return inner_.CurrentDirectoryName();
-  }
-  Result<std::unique_ptr<platform::FileLock>> Lock(std::string_view path,
-                                                   int wait_ms) override {
-    return inner_.Lock(path, wait_ms);
   }
 
  private:
