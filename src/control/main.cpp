@@ -1,4 +1,5 @@
 // Builds the real file system, clock, screen and window, and runs the program.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +17,12 @@ int main(int argc, char** argv) {
   // then fails with EFBIG and ends the run with "Disk full", instead of the
   // signal killing it between two writes.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The heaps grow in large steps, and large blocks come from them too: each
+  // step, and each block mapped and unmapped on its own, takes the address
+  // space's lock, and every thread counting a big log that touches a new
+  // page waits for it.
+  mallopt(M_TOP_PAD, 32 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   platform::FdSink out(STDOUT_FILENO);
   platform::FdSink err(STDERR_FILENO);
   try {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,20 @@ class InputFile {
   // Reads up to `size` bytes; 0 means the end of the file.
   [[nodiscard]] virtual Result<size_t> Read(char* buffer, size_t size) = 0;
   virtual const std::string& path() const = 0;
+
+  // The size of a file that several threads may read at once with ReadAt (a
+  // regular file on disk); nothing for a file that is read in order only.
+  [[nodiscard]] virtual std::optional<uint64_t> SharedSize() {
+    return std::nullopt;
+  }
+  // Reads up to `size` bytes at `offset`, fewer only at the end of the file,
+  // without moving the position Read goes on from. Safe from several threads
+  // at once, but only for a file that has a SharedSize.
+  [[nodiscard]] virtual Result<size_t> ReadAt(uint64_t /*offset*/,
+                                              char* /*buffer*/,
+                                              size_t /*size*/) {
+    return MakeError(kBadFileNameOrNumber, path(), "not open for shared reads");
+  }
 };
 
 // A file opened for writing (replaced or appended to). Close() reports what
@@ -84,8 +99,22 @@ class FileSystem {
   // The size of a file, or nothing when there is no such file. Creates nothing.
   [[nodiscard]] virtual Result<std::optional<uint64_t>> FileSize(
       std::string_view path) = 0;
-  // Deletes a file; a missing file is error 53.
+  // Deletes a file, for good once it returns; a missing file is error 53.
   [[nodiscard]] virtual Status Remove(std::string_view path) = 0;
+  // Deletes a file that is no worse for coming back after a power loss (a
+  // listing, an empty configuration file), without waiting for the disk.
+  [[nodiscard]] virtual Status Discard(std::string_view path) {
+    return Remove(path);
+  }
+  // Syncs each of `files`, giving what each sync found, in order. The files
+  // may be synced at once, so that the disk writes them out together.
+  [[nodiscard]] virtual std::vector<Status> SyncTogether(
+      std::span<RandomFile* const> files) {
+    std::vector<Status> synced;
+    synced.reserve(files.size());
+    for (RandomFile* file : files) synced.push_back(file->Sync());
+    return synced;
+  }
   // Replaces `to` by `from` in one step.
   [[nodiscard]] virtual Status Rename(std::string_view from,
                                       std::string_view to) = 0;

@@ -12,26 +12,48 @@ constexpr char kCtrlZ = '\x1a';
 
 LineReader::LineReader(InputFile& file, size_t block)
     : file_(file),
-      buffer_(std::make_unique_for_overwrite<char[]>(block)),
-      capacity_(block) {}
+      owned_(
+          std::make_unique_for_overwrite<char[]>(std::min(block, kFirstBlock))),
+      buffer_(owned_.get()),
+      capacity_(std::min(block, kFirstBlock)),
+      longest_(block) {}
+
+LineReader::LineReader(InputFile& file, char* buffer, size_t size,
+                       size_t longest)
+    : file_(file),
+      buffer_(buffer),
+      capacity_(std::min(size, longest)),
+      longest_(longest) {}
+
+void LineReader::Grow() {
+  const size_t capacity = std::min(longest_, 2 * capacity_);
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  std::memcpy(grown.get(), buffer_ + begin_, end_ - begin_);
+  end_ -= begin_;
+  base_ += begin_;
+  begin_ = 0;
+  owned_ = std::move(grown);
+  buffer_ = owned_.get();
+  capacity_ = capacity;
+}
 
 Status LineReader::Fill() {
   // Only the bytes kept and the bytes read need a look for a Ctrl-Z.
   size_t unchecked = end_;
   if (begin_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
     end_ -= begin_;
+    base_ += begin_;
     begin_ = 0;
     unchecked = 0;
     holds_ctrl_z_ = false;
   }
-  Result<size_t> n = file_.Read(buffer_.get() + end_, capacity_ - end_);
+  Result<size_t> n = file_.Read(buffer_ + end_, capacity_ - end_);
   if (!n) return n.error();
   if (*n == 0) eof_ = true;
   end_ += *n;
-  holds_ctrl_z_ =
-      holds_ctrl_z_ || std::memchr(buffer_.get() + unchecked, kCtrlZ,
-                                   end_ - unchecked) != nullptr;
+  holds_ctrl_z_ = holds_ctrl_z_ || std::memchr(buffer_ + unchecked, kCtrlZ,
+                                               end_ - unchecked) != nullptr;
   return Status::Ok();
 }
 
@@ -48,9 +70,23 @@ std::string_view LineReader::Clean(std::string_view line) {
   return scratch_;
 }
 
+Status LineReader::FinishSkip() {
+  for (;;) {
+    const char* start = buffer_ + begin_;
+    if (const void* nl = std::memchr(start, '\n', end_ - begin_)) {
+      begin_ += static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
+      skipping_ = false;
+      return Status::Ok();
+    }
+    begin_ = end_;
+    if (eof_) return Status::Ok();
+    if (Status filled = Fill(); !filled) return filled;
+  }
+}
+
 Result<std::optional<std::string_view>> LineReader::Next() {
   for (;;) {
-    const char* start = buffer_.get() + begin_;
+    const char* start = buffer_ + begin_;
     const size_t available = end_ - begin_;
     if (const void* nl = std::memchr(start, '\n', available)) {
       const size_t length =
@@ -71,8 +107,12 @@ Result<std::optional<std::string_view>> LineReader::Next() {
       if (only_ctrl_z) return std::optional<std::string_view>();
       return std::optional<std::string_view>(line);
     }
+    if (available == capacity_ && capacity_ < longest_ && !skipping_) {
+      Grow();
+      continue;
+    }
     if (available == capacity_) {
-      // A line longer than the whole buffer: hand out what fits and skip the
+      // A line longer than the longest kept: hand out what fits and skip the
       // rest.
       begin_ = end_;
       const bool was_skipping = skipping_;

@@ -16,10 +16,18 @@ namespace zorvikan::platform {
 class LineReader {
  public:
   static constexpr size_t kDefaultBlock = size_t{256} * 1024;
+  // Reading starts with a block of this size at most; it grows, up to the
+  // longest line kept, only for a line that does not fit.
+  static constexpr size_t kFirstBlock = size_t{64} * 1024;
 
   // Lines longer than `block` bytes are cut to their first `block` bytes; the
   // rest of such a line is skipped, so memory stays bounded.
   explicit LineReader(InputFile& file, size_t block = kDefaultBlock);
+  // Reads into the caller's `size` bytes at `buffer`, which outlive the
+  // reader (a thread that reads one region after another keeps one block),
+  // as long as the lines fit; lines longer than `longest` bytes are cut.
+  LineReader(InputFile& file, char* buffer, size_t size,
+             size_t longest = kDefaultBlock);
 
   // The next line without its line end, valid until the next call; nothing at
   // the end of the file.
@@ -32,9 +40,34 @@ class LineReader {
   // each.
   template <typename Visit>
   [[nodiscard]] Status ForEachLine(Visit&& visit) {
+    return ForEachLineBefore(kNoEnd, visit);
+  }
+  // As ForEachLine, calling `before_read` (a Status()) whenever every line
+  // read so far has been visited and the reader is to read on: a reader of
+  // a pipe hands on what it has before it waits for more.
+  template <typename Visit, typename BeforeRead>
+  [[nodiscard]] Status ForEachLine(Visit&& visit, BeforeRead&& before_read) {
+    return ForEachLineBefore(kNoEnd, visit, before_read);
+  }
+
+  // As ForEachLine, but only for the lines that begin before byte `end` of
+  // what the reader reads (counted from the first byte it read): it stops
+  // at the first line that begins at `end` or later. A line that begins
+  // before `end` is read whole, however far it goes on.
+  template <typename Visit>
+  [[nodiscard]] Status ForEachLineBefore(uint64_t end, Visit&& visit) {
+    return ForEachLineBefore(end, visit, [] { return Status::Ok(); });
+  }
+  template <typename Visit, typename BeforeRead>
+  [[nodiscard]] Status ForEachLineBefore(uint64_t end, Visit&& visit,
+                                         BeforeRead&& before_read) {
     for (;;) {
-      while (!skipping_) {
-        const char* start = buffer_.get() + begin_;
+      if (skipping_) {
+        if (Status s = FinishSkip(); !s) return s;
+        if (skipping_) return Status::Ok();  // the file ended in the line
+      }
+      while (base_ + begin_ < end) {
+        const char* start = buffer_ + begin_;
         const void* nl = std::memchr(start, '\n', end_ - begin_);
         if (nl == nullptr) break;
         const auto length =
@@ -42,6 +75,8 @@ class LineReader {
         begin_ += length + 1;
         if (Status s = visit(QuickClean({start, length})); !s) return s;
       }
+      if (base_ + begin_ >= end) return Status::Ok();
+      if (Status s = before_read(); !s) return s;
       Result<std::optional<std::string_view>> line = Next();
       if (!line) return line.error();
       if (!*line) return Status::Ok();
@@ -57,12 +92,22 @@ class LineReader {
   }
   std::string_view Clean(std::string_view line);
   [[nodiscard]] Status Fill();
+  // Doubles the block, up to longest_, keeping what it holds.
+  void Grow();
+  // Passes over the rest of a line that was cut, up to its line end or the
+  // end of the file (then skipping_ stays set).
+  [[nodiscard]] Status FinishSkip();
+
+  static constexpr uint64_t kNoEnd = ~uint64_t{0};
 
   InputFile& file_;
   // Left uninitialised: a reader is made for every small configuration file
   // too, and clearing the whole block each time cost more than reading them.
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> owned_;
+  char* buffer_;
   size_t capacity_;
+  size_t longest_;
+  uint64_t base_ = 0;  // how many bytes were read before buffer_[0]
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 namespace zorvikan::platform {
@@ -64,37 +65,76 @@ void SyncDirectoryOf(const std::string& host_path) {
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // `size`: the size of a regular file when it was opened.
+  PosixInputFile(int fd, std::string path, std::optional<uint64_t> size)
+      : fd_(fd), path_(std::move(path)), size_(size) {}
   Result<size_t> Read(char* buffer, size_t size) override {
+    if (at_end_) return size_t{0};
     for (;;) {
       ssize_t n = ::read(fd_.get(), buffer, size);
-      if (n >= 0) return static_cast<size_t>(n);
+      if (n >= 0) {
+        offset_ += static_cast<uint64_t>(n);
+        // A regular file read past the size it had gives less than asked
+        // only at its end: the read that would find nothing is saved. (One
+        // short in the middle, as some network file systems give, is not
+        // taken for the end.)
+        if (size_ && static_cast<size_t>(n) < size && offset_ >= *size_)
+          at_end_ = true;
+        return static_cast<size_t>(n);
+      }
       if (errno != EINTR) return ErrorFromErrno(path_, errno, "cannot read");
     }
   }
   const std::string& path() const override { return path_; }
+  std::optional<uint64_t> SharedSize() override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return static_cast<uint64_t>(st.st_size);
+  }
+  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_.get(), buffer + done, size - done,
+                                static_cast<off_t>(offset + done));
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrorFromErrno(path_, errno, "cannot read");
+      }
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
 
  private:
   Descriptor fd_;
   std::string path_;
+  std::optional<uint64_t> size_;
+  uint64_t offset_ = 0;
+  bool at_end_ = false;
 };
 
 class PosixOutputFile final : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path, std::string host)
-      : fd_(fd), path_(std::move(path)), host_(std::move(host)) {}
+  // `new_entry`: the file may have just been created, so that a sync must
+  // make its directory entry durable too.
+  PosixOutputFile(int fd, std::string path, std::string host, bool new_entry)
+      : fd_(fd),
+        path_(std::move(path)),
+        host_(std::move(host)),
+        new_entry_(new_entry) {}
   Status Write(std::string_view bytes) override {
     if (fd_.get() < 0)
       return MakeError(kBadFileNameOrNumber, path_, "file is closed");
     return WriteAll(fd_.get(), path_, bytes, -1);
   }
-  // Syncs the directory entry too, so that a file just created survives a
-  // power loss along with its contents.
+  // Syncs the directory entry too when the file may be new, so that a file
+  // just created survives a power loss along with its contents.
   Status Sync() override {
     if (fd_.get() >= 0 && ::fsync(fd_.get()) != 0) {
       return ErrorFromErrno(path_, errno, "cannot sync");
     }
-    SyncDirectoryOf(host_);
+    if (new_entry_) SyncDirectoryOf(host_);
     return Status::Ok();
   }
   Status Close() override {
@@ -110,6 +150,7 @@ class PosixOutputFile final : public OutputFile {
   Descriptor fd_;
   std::string path_;
   std::string host_;
+  bool new_entry_;
 };
 
 class PosixRandomFile final : public RandomFile {
@@ -181,16 +222,30 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir,
   return found;
 }
 
+// `regular_size`, when given, is set to the size of a regular file.
 Result<int> OpenDescriptor(const std::string& host, const std::string& path,
-                           int flags) {
+                           int flags,
+                           std::optional<uint64_t>* regular_size = nullptr) {
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return ErrorFromErrno(path, errno, "cannot open");
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool stated = ::fstat(fd, &st) == 0;
+  if (stated && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return ErrorFromErrno(path, EISDIR, "cannot open");
   }
+  if (regular_size != nullptr && stated && S_ISREG(st.st_mode))
+    *regular_size = static_cast<uint64_t>(st.st_size);
   return fd;
+}
+
+Result<std::unique_ptr<InputFile>> OpenInputAt(const std::string& host,
+                                               std::string_view path) {
+  std::optional<uint64_t> size;
+  Result<int> fd = OpenDescriptor(host, std::string(path), O_RDONLY, &size);
+  if (!fd) return fd.error();
+  return std::unique_ptr<InputFile>(
+      std::make_unique<PosixInputFile>(*fd, std::string(path), size));
 }
 
 LocalDateTime ToLocal(time_t when) {
@@ -215,10 +270,37 @@ DriveLookup RealFileSystem::EnvironmentDrives() {
   };
 }
 
+namespace {
+
+// The host path whose components are spelled as the program spells them.
+std::string Spelled(const SplitPath& split) {
+  std::string spelled = split.absolute ? "/" : "";
+  for (const std::string& component : split.components) {
+    if (!spelled.empty() && spelled.back() != '/') spelled += '/';
+    spelled += component;
+  }
+  return spelled.empty() ? "." : spelled;
+}
+
+}  // namespace
+
+Result<std::string> RealFileSystem::SpelledHostPath(
+    std::string_view path) const {
+  Result<SplitPath> split = SplitDosPath(path, drives_);
+  if (!split) return split.error();
+  return Spelled(*split);
+}
+
 Result<std::string> RealFileSystem::ResolveHostPath(
     std::string_view path) const {
   Result<SplitPath> split = SplitDosPath(path, drives_);
   if (!split) return split.error();
+  // Most paths name their files as spelled on disk: then every component
+  // matches exactly, as the search below would find, and one look tells.
+  if (std::string spelled = Spelled(*split); spelled != ".") {
+    struct stat st {};
+    if (::lstat(spelled.c_str(), &st) == 0) return spelled;
+  }
   std::string host = split->absolute ? "/" : "";
   bool first = true;
   for (const std::string& component : split->components) {
@@ -245,12 +327,13 @@ Result<std::string> RealFileSystem::ResolveHostPath(
 
 Result<std::unique_ptr<InputFile>> RealFileSystem::OpenInput(
     std::string_view path) {
+  // A file that opens as spelled is the one the search would find.
+  if (Result<std::string> spelled = SpelledHostPath(path); spelled) {
+    if (auto file = OpenInputAt(*spelled, path); file) return file;
+  }
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDONLY);
-  if (!fd) return fd.error();
-  return std::unique_ptr<InputFile>(
-      std::make_unique<PosixInputFile>(*fd, std::string(path)));
+  return OpenInputAt(*host, path);
 }
 
 Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(
@@ -261,18 +344,25 @@ Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(
       OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd) return fd.error();
   return std::unique_ptr<OutputFile>(
-      std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
+      std::make_unique<PosixOutputFile>(*fd, std::string(path), *host, true));
 }
 
 Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(
     std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
+  // An existing file is opened as it is; only a missing one is created.
+  bool created = false;
   Result<int> fd =
-      OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_APPEND);
+      OpenDescriptor(*host, std::string(path), O_WRONLY | O_APPEND);
+  if (!fd && fd.error().host_errno == ENOENT) {
+    created = true;
+    fd =
+        OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_APPEND);
+  }
   if (!fd) return fd.error();
-  return std::unique_ptr<OutputFile>(
-      std::make_unique<PosixOutputFile>(*fd, std::string(path), *host));
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
+      *fd, std::string(path), *host, created));
 }
 
 Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
@@ -288,6 +378,12 @@ Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
 
 Result<std::optional<uint64_t>> RealFileSystem::FileSize(
     std::string_view path) {
+  // A file found as spelled is the one the search would find.
+  if (Result<std::string> spelled = SpelledHostPath(path); spelled) {
+    struct stat st {};
+    if (::stat(spelled->c_str(), &st) == 0)
+      return std::optional<uint64_t>(static_cast<uint64_t>(st.st_size));
+  }
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
   struct stat st {};
@@ -306,6 +402,29 @@ Status RealFileSystem::Remove(std::string_view path) {
   if (::unlink(host->c_str()) != 0)
     return ErrorFromErrno(std::string(path), errno, "cannot delete");
   SyncDirectoryOf(*host);
+  return Status::Ok();
+}
+
+std::vector<Status> RealFileSystem::SyncTogether(
+    std::span<RandomFile* const> files) {
+  std::vector<Status> synced(files.size());
+  std::vector<std::jthread> syncing;
+  for (size_t i = 1; i < files.size(); ++i) {
+    try {
+      syncing.emplace_back([&, i] { synced[i] = files[i]->Sync(); });
+    } catch (const std::system_error&) {
+      synced[i] = files[i]->Sync();  // no thread to be had: synced here
+    }
+  }
+  if (!files.empty()) synced[0] = files[0]->Sync();
+  return synced;
+}
+
+Status RealFileSystem::Discard(std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  if (::unlink(host->c_str()) != 0)
+    return ErrorFromErrno(std::string(path), errno, "cannot delete");
   return Status::Ok();
 }
 

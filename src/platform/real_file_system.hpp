@@ -25,6 +25,8 @@ class RealFileSystem final : public FileSystem {
                                                  Access access) override;
   Result<std::optional<uint64_t>> FileSize(std::string_view path) override;
   Status Remove(std::string_view path) override;
+  Status Discard(std::string_view path) override;
+  std::vector<Status> SyncTogether(std::span<RandomFile* const> files) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Result<std::vector<DirEntry>> ListCurrentDirectory() override;
   std::string CurrentDirectoryName() override;
@@ -37,6 +39,9 @@ class RealFileSystem final : public FileSystem {
   Result<std::string> ResolveHostPath(std::string_view path) const;
 
  private:
+  // The host path with every component as the program spells it.
+  Result<std::string> SpelledHostPath(std::string_view path) const;
+
   DriveLookup drives_;
 };
 

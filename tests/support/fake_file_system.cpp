@@ -30,6 +30,17 @@ class FakeInput final : public platform::InputFile {
     return n;
   }
   const std::string& path() const override { return path_; }
+  std::optional<uint64_t> SharedSize() override {
+    if (!fs_.shared_reads()) return std::nullopt;
+    return node_->bytes.size();
+  }
+  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
+    const std::string& bytes = node_->bytes;
+    const size_t at = std::min<size_t>(offset, bytes.size());
+    const size_t n = std::min(size, bytes.size() - at);
+    bytes.copy(buffer, n, at);
+    return n;
+  }
 
  private:
   FakeFileSystem& fs_;

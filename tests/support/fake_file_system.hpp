@@ -48,6 +48,12 @@ class FakeFileSystem final : public platform::FileSystem {
   // down first, as a power loss in the middle of a write may.
   void CrashAtOperation(size_t index, bool torn = false);
   void Revive() { crash_at_.reset(); }
+
+  // Files opened for reading from now on can be read at any offset by
+  // several threads at once, as regular files on disk can; such reads are
+  // not recorded and cannot be made to fail.
+  void AllowSharedReads() { shared_reads_ = true; }
+  bool shared_reads() const { return shared_reads_; }
   // Used by the open files: whether the failing write is to be torn.
   bool TakeTornWrite();
 
@@ -92,6 +98,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::shared_ptr<Node> FindOrCreate(std::string_view path);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
+  bool shared_reads_ = false;
   std::vector<std::string> operations_;
   std::vector<Fault> faults_;
   std::optional<size_t> crash_at_;

@@ -39,6 +39,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::Status Remove(std::string_view path) override {
     return inner_.Remove(path);
   }
+  platform::Status Discard(std::string_view path) override {
+    return inner_.Discard(path);
+  }
   platform::Status Rename(std::string_view from, std::string_view to) override {
     return inner_.Rename(from, to);
   }
