@@ -10,10 +10,11 @@ NameTable::Entry* NameTable::Find(std::string_view name) {
   return position == store::NameIndex::kNone ? nullptr : &entries_[position];
 }
 
-void NameTable::Add(std::string_view name, std::string_view network,
-                    uint64_t count) {
+size_t NameTable::Add(std::string_view name, std::string_view network,
+                      uint64_t count) {
   index_.Insert(store::NameKey(name), entries_.size());
   entries_.push_back(Entry{std::string(name), count, std::string(network)});
+  return entries_.size() - 1;
 }
 
 uint64_t NameTable::Total() const {

@@ -24,15 +24,38 @@ class NameTable {
   // Add.
   Entry* Find(std::string_view name);
 
-  // Puts a new name behind the last entry.
-  void Add(std::string_view name, std::string_view network, uint64_t count);
+  // Puts a new name behind the last entry; gives its position.
+  size_t Add(std::string_view name, std::string_view network, uint64_t count);
 
   const std::vector<Entry>& entries() const { return entries_; }
+  Entry& at(size_t position) { return entries_[position]; }
   // The sum of all counts.
   uint64_t Total() const;
 
  private:
   std::vector<Entry> entries_;
+  store::NameIndex index_;
+};
+
+// Names numbered in the order they were first met: 0, 1, 2, ...
+class NameIds {
+ public:
+  // The number of `name`, numbering it when new.
+  uint32_t Intern(std::string_view name) {
+    const store::NameKey key(name);
+    const size_t found = index_.Find(
+        key, name,
+        [this](size_t at) -> std::string_view { return names_[at]; });
+    if (found != store::NameIndex::kNone) return static_cast<uint32_t>(found);
+    index_.Insert(key, names_.size());
+    names_.emplace_back(name);
+    return static_cast<uint32_t>(names_.size() - 1);
+  }
+  const std::string& name(uint32_t id) const { return names_[id]; }
+  size_t size() const { return names_.size(); }
+
+ private:
+  std::vector<std::string> names_;
   store::NameIndex index_;
 };
 

@@ -36,15 +36,23 @@ bool NamesFileInAreaDirectory(std::string_view area) {
          std::string_view::npos;
 }
 
-platform::Result<std::string> ReadWholeFile(platform::InputFile& file) {
-  std::string bytes;
-  char block[64 * 1024];
+// Reads straight into the string, with room for `expected` bytes and one
+// more, so that a file of the size expected takes one read and the one that
+// finds its end.
+platform::Result<std::string> ReadWholeFile(platform::InputFile& file,
+                                            uint64_t expected) {
+  std::string bytes(static_cast<size_t>(expected) + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    platform::Result<size_t> got = file.Read(block, sizeof block);
+    if (used == bytes.size()) bytes.resize(2 * bytes.size());
+    platform::Result<size_t> got =
+        file.Read(bytes.data() + used, bytes.size() - used);
     if (!got) return got.error();
-    if (*got == 0) return bytes;
-    bytes.append(block, *got);
+    if (*got == 0) break;
+    used += *got;
   }
+  bytes.resize(used);
+  return bytes;
 }
 
 constexpr size_t kPairWords = 65536 / 64;
@@ -65,12 +73,23 @@ bool HasBit(const uint64_t* bits, size_t bit) {
 }  // namespace
 
 bool NetworkLookup::NetConfig::MayName(std::string_view area) const {
-  if (area_texts.empty()) return false;
+  if (records == 0) return false;
   // A name of one byte has no pair: such a file is searched.
   for (size_t i = 0; i + 1 < area.size(); ++i) {
     if (!HasBit(pairs.data(), PairOf(area[i], area[i + 1]))) return false;
   }
   return true;
+}
+
+bool NetworkLookup::NetConfig::Names(std::string_view area) const {
+  if (area.size() > kAreaTextLength) return false;
+  for (size_t r = 0; r < records; ++r) {
+    const std::string_view text(
+        bytes.data() + r * store::kNetConfigRecordLength + kAreaTextOffset,
+        kAreaTextLength);
+    if (text.find(area) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 NetworkLookup::NetworkLookup(platform::FileSystem& fs,
@@ -86,23 +105,31 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
   auto size = fs_.FileSize(path);
   if (!size) return size.error();
   if (size->has_value() && **size == 0) {
-    if (platform::Status removed = fs_.Remove(path); !removed) return removed;
+    // Nothing is lost when a power cut brings it back: the next run
+    // deletes it again.
+    if (platform::Status removed = fs_.Discard(path); !removed) return removed;
   } else if (size->has_value()) {
     auto file = fs_.OpenInput(path);
     if (!file) return file.error();
-    auto bytes = ReadWholeFile(**file);
+    auto bytes = ReadWholeFile(**file, **size);
     if (!bytes) return bytes.error();
+    config.bytes = std::move(*bytes);
     // A trailing piece shorter than a record is not read.
-    const size_t records = bytes->size() / store::kNetConfigRecordLength;
-    config.area_texts.reserve(records);
-    if (records > 0) config.pairs.assign(kPairWords, 0);
-    for (size_t r = 0; r < records; ++r) {
-      config.area_texts.push_back(
-          bytes->substr(r * store::kNetConfigRecordLength + kAreaTextOffset,
-                        kAreaTextLength));
-      const std::string& text = config.area_texts.back();
-      for (size_t i = 0; i + 1 < text.size(); ++i)
-        SetBit(config.pairs.data(), PairOf(text[i], text[i + 1]));
+    config.records = config.bytes.size() / store::kNetConfigRecordLength;
+    if (config.records > 0) config.pairs.assign(kPairWords, 0);
+    uint64_t* bits = config.pairs.data();
+    for (size_t r = 0; r < config.records; ++r) {
+      const char* text = config.bytes.data() +
+                         r * store::kNetConfigRecordLength + kAreaTextOffset;
+      // Fields are padded with runs of one byte: a pair that repeats the
+      // one before it sets no new bit.
+      size_t last = PairOf(text[0], text[1]);
+      SetBit(bits, last);
+      for (size_t i = 1; i + 1 < kAreaTextLength; ++i) {
+        const size_t pair = PairOf(text[i], text[i + 1]);
+        if (pair != last) SetBit(bits, pair);
+        last = pair;
+      }
     }
   }
   config.reached = true;
@@ -120,13 +147,7 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
       return reached.error();
     }
     const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
-    if (!config.MayName(area)) continue;
-    const bool named =
-        std::any_of(config.area_texts.begin(), config.area_texts.end(),
-                    [area](const std::string& text) {
-                      return text.find(area) != std::string::npos;
-                    });
-    if (named) network = number;
+    if (config.MayName(area) && config.Names(area)) network = number;
   }
   area_networks_.emplace(std::string(area), network);
   return network;
@@ -146,7 +167,12 @@ platform::Result<std::optional<std::string>> NetworkLookup::ConfirmFromFile(
       area_directory_ + "\\" + std::string(area) + kAreaNetworkSuffix;
   auto file = fs_.OpenInput(path);
   if (!file) return file.error();
-  platform::LineReader reader(**file);
+  if (!line_block_) {
+    line_block_ = std::make_unique_for_overwrite<char[]>(
+        platform::LineReader::kFirstBlock);
+  }
+  platform::LineReader reader(**file, line_block_.get(),
+                              platform::LineReader::kFirstBlock);
   for (;;) {
     auto line = reader.Next();
     if (!line) return line.error();

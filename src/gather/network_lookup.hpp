@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,10 +61,14 @@ class NetworkLookup {
   // without a search.
   struct NetConfig {
     bool reached = false;
-    std::vector<std::string> area_texts;
+    size_t records = 0;
+    std::string bytes;            // the file's records
     std::vector<uint64_t> pairs;  // 65,536 bits once reached, if it has any
 
+    // False when the fields lack a pair of adjacent bytes of `area`.
     bool MayName(std::string_view area) const;
+    // Whether a field contains `area`.
+    bool Names(std::string_view area) const;
   };
 
   [[nodiscard]] platform::Status ReachNetConfig(int number);
@@ -81,6 +86,8 @@ class NetworkLookup {
   NameMap<std::optional<std::string>> confirmed_;
   std::string file_key_;
   std::optional<std::vector<std::string>> network_list_;
+  // The reading block of the ".NET" files, one for all of them.
+  std::unique_ptr<char[]> line_block_;
 };
 
 }  // namespace zorvikan::gather

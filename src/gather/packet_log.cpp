@@ -1,6 +1,8 @@
 // Packet-log line grammar.
 #include "gather/packet_log.hpp"
 
+#include "gather/find_byte.hpp"
+
 namespace zorvikan::gather {
 namespace {
 
@@ -19,9 +21,9 @@ bool IsExcludedArea(std::string_view rest) {
 std::optional<PacketMessage> ParsePacketLine(std::string_view line) {
   if (line.size() <= kBraceIndex || line[kBraceIndex] != '{') return {};
   if (IsExcludedArea(line.substr(kAreaIndex))) return {};
-  const size_t close = line.find('}', kCloseFromIndex);
+  const size_t close = FindByte(line, '}', kCloseFromIndex);
   if (close == std::string_view::npos) return {};
-  const size_t arrow = line.find('>', close + 1);
+  const size_t arrow = FindByte(line, '>', close + 1);
   if (arrow == std::string_view::npos) return {};
   PacketMessage message;
   message.area = line.substr(kAreaIndex, close - kAreaIndex);

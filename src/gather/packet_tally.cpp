@@ -3,6 +3,7 @@
 
 #include "gather/name_table.hpp"
 #include "gather/packet_log.hpp"
+#include "gather/parallel_count.hpp"
 #include "gather/report_writer.hpp"
 #include "gather/tally_support.hpp"
 #include "store/day_number.hpp"
@@ -15,49 +16,160 @@ namespace {
 constexpr LogPair kPacketLogs{"temp.dat",   "VFIDO0.pac", "VFIDO0",
                               "VFIDO1.pac", "vfido1.pac", "VFIDO1"};
 
-// The destinations and the running message count of one call, over both logs.
+// What one thread makes of a region of a packet log: the destinations and
+// areas it met, numbered in the order met, and the message lines.
+class PacketPart {
+ public:
+  static constexpr size_t kEventsAtOnce = size_t{1} << 15;
+
+  struct Event {
+    uint32_t destination;
+    uint32_t area;
+  };
+
+  void BeginRegion() {
+    // Room for a region's events at once: a vector grown in steps would
+    // hand its old blocks back to the system, a stall for every thread.
+    if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
+  }
+
+  [[nodiscard]] platform::Status CountLine(std::string_view line) {
+    ++lines_;
+    if (const std::optional<PacketMessage> message = ParsePacketLine(line)) {
+      events_.push_back({destinations_.Intern(message->destination),
+                         areas_.Intern(message->area)});
+    }
+    return platform::Status::Ok();
+  }
+
+  const NameIds& destinations() const { return destinations_; }
+  const NameIds& areas() const { return areas_; }
+  const std::vector<Event>& events() const { return events_; }
+  uint64_t lines() const { return lines_; }
+  void Taken() {
+    events_.clear();
+    lines_ = 0;
+  }
+
+  // Kept by the tally that takes the part: for each destination and area of
+  // the part, its number in the tally and, once known, the destination's
+  // row.
+  std::vector<uint32_t> destination_key;
+  std::vector<int32_t> destination_row;
+  std::vector<uint32_t> raw_area;
+
+ private:
+  NameIds destinations_;
+  NameIds areas_;
+  std::vector<Event> events_;
+  uint64_t lines_ = 0;
+};
+
+// The destinations and the running message count of one call, over both logs,
+// built from the parts in the order of the lines.
 class PacketCounter {
  public:
-  PacketCounter(ui::StatusWindow& window, NetworkLookup& networks)
-      : window_(window), networks_(networks) {}
+  PacketCounter(ui::StatusWindow& window, NetworkLookup& networks,
+                const CountingPlan& plan)
+      : window_(window), networks_(networks), counter_(plan) {}
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    return CountLines(
-        log, [this](std::string_view line) { return CountLine(line); });
+    return counter_.Count(log, [this](PacketPart& part) { return Take(part); });
   }
 
   const NameTable& destinations() const { return destinations_; }
 
  private:
-  [[nodiscard]] platform::Status CountLine(std::string_view line) {
-    if (const std::optional<PacketMessage> message = ParsePacketLine(line)) {
-      window_.SetText(ui::Control::Text4, window_name_(message->area));
-      window_.SetText(ui::Control::Text5, window_name_(message->destination));
-      ++messages_;
-      if (platform::Status s = Update(*message); !s) return s;
-    }
-    window_.SetNumber(ui::Control::Text6, static_cast<int64_t>(messages_));
-    return platform::Status::Ok();
-  }
-
   // A destination met before counts once more; a new one enters the table
   // only when its area's network is confirmed, and is looked up again at its
   // next message when not.
-  [[nodiscard]] platform::Status Update(const PacketMessage& message) {
-    const std::string_view key = store::TrimSpaces(message.destination);
-    if (NameTable::Entry* entry = destinations_.Find(key)) {
-      ++entry->count;
-      return platform::Status::Ok();
+  [[nodiscard]] platform::Status Take(PacketPart& part) {
+    Number(part);
+    for (const PacketPart::Event& event : part.events()) {
+      const int32_t row = part.destination_row[event.destination];
+      if (row >= 0) {
+        ++counts_[static_cast<size_t>(row)];
+      } else if (platform::Status s = NewDestination(part, event); !s) {
+        return s;
+      }
     }
-    auto network = networks_.ConfirmedNetwork(message.area);
-    if (!network) return network.error();
-    if (*network) destinations_.Add(key, **network, 1);
+    for (size_t row = 0; row < counts_.size(); ++row)
+      destinations_.at(row).count = counts_[row];
+    Show(part);
+    part.Taken();
     return platform::Status::Ok();
+  }
+
+  // Numbers the names the part met since it was last taken.
+  void Number(PacketPart& part) {
+    for (auto id = static_cast<uint32_t>(part.destination_key.size());
+         id < part.destinations().size(); ++id) {
+      const uint32_t key = destination_keys_.Intern(
+          store::TrimSpaces(part.destinations().name(id)));
+      if (key == rows_.size()) rows_.push_back(-1);
+      part.destination_key.push_back(key);
+      part.destination_row.push_back(rows_[key]);
+    }
+    for (auto id = static_cast<uint32_t>(part.raw_area.size());
+         id < part.areas().size(); ++id) {
+      const uint32_t raw = raw_areas_.Intern(part.areas().name(id));
+      if (raw == confirmed_.size()) confirmed_.emplace_back();
+      part.raw_area.push_back(raw);
+    }
+  }
+
+  [[nodiscard]] platform::Status NewDestination(
+      PacketPart& part, const PacketPart::Event& event) {
+    const uint32_t key = part.destination_key[event.destination];
+    int32_t& row = rows_[key];
+    if (row >= 0) {
+      ++counts_[static_cast<size_t>(row)];
+    } else {
+      const uint32_t raw = part.raw_area[event.area];
+      auto& known = confirmed_[raw];
+      if (!known) {
+        auto network = networks_.ConfirmedNetwork(raw_areas_.name(raw));
+        if (!network) return network.error();
+        known = *network;
+      }
+      if (!*known) return platform::Status::Ok();
+      row = static_cast<int32_t>(
+          destinations_.Add(destination_keys_.name(key), **known, 0));
+      counts_.push_back(1);
+    }
+    part.destination_row[event.destination] = row;
+    return platform::Status::Ok();
+  }
+
+  // The window shows the last message's area and destination, and the count.
+  void Show(const PacketPart& part) {
+    if (part.lines() == 0) return;
+    messages_ += part.events().size();
+    if (!part.events().empty()) {
+      const PacketPart::Event& last = part.events().back();
+      window_.SetText(ui::Control::Text4,
+                      window_name_(part.areas().name(last.area)));
+      window_.SetText(ui::Control::Text5,
+                      window_name_(part.destinations().name(last.destination)));
+    }
+    window_.SetNumber(ui::Control::Text6, static_cast<int64_t>(messages_));
   }
 
   ui::StatusWindow& window_;
   NetworkLookup& networks_;
+  ParallelLineCounter<PacketPart> counter_;
   NameTable destinations_;
+  // The table's counts by row, kept apart while counting: a few bytes each,
+  // where a table's entry holds its texts as well.
+  std::vector<uint64_t> counts_;
+  // For each destination (leading and trailing spaces removed), its row, or
+  // -1 while it has none.
+  NameIds destination_keys_;
+  std::vector<int32_t> rows_;
+  // Areas as the lines write them, with the network confirmed for each once
+  // asked.
+  NameIds raw_areas_;
+  std::vector<std::optional<std::optional<std::string_view>>> confirmed_;
   uint64_t messages_ = 0;
   WindowName window_name_;
 };
@@ -94,7 +206,7 @@ platform::Result<PacketTally> TallyPacketLogs(GatherContext& context,
                                               NetworkLookup& networks,
                                               platform::OutputFile& report) {
   PacketTally tally;
-  PacketCounter counter(context.window, networks);
+  PacketCounter counter(context.window, networks, context.counting);
   auto counted = CountNewLogs(
       context.fs, ledger, kPacketLogs,
       [&counter](platform::InputFile& log) { return counter.Count(log); });

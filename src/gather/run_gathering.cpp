@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "gather/ledger.hpp"
 #include "gather/network_lookup.hpp"
@@ -146,32 +147,60 @@ Status Run::LockAndRecover() {
 Status Run::AppendRecords() {
   if (Status s = Attempt([&] { return journal_.Begin(context_.files); }); !s)
     return s;
+  store::StatisticsFiles& files = context_.files;
+  struct Target {
+    platform::RandomFile& file;
+    std::function<Status()> append;
+    std::optional<uint64_t> before;  // the size the first try found
+    Status synced;
+  };
+  Target targets[] = {
+      {*files.source_nodes,
+       [&] { return files.SourceNodes().Append(toss_.source_nodes); },
+       {},
+       {}},
+      {*files.echoes,
+       [&] { return files.Echoes().Append(toss_.echoes); },
+       {},
+       {}},
+      {*files.dest_nodes,
+       [&] { return files.DestNodes().Append(packets_.dest_nodes); },
+       {},
+       {}},
+  };
   // A retry starts from the file as the first try found it: records that a
   // write cut short by a full disk left whole must not stand twice.
-  auto append = [this](auto records, const auto& batch,
-                       platform::RandomFile& file) -> Status {
-    std::optional<uint64_t> before;
-    return Attempt([&]() -> Status {
-      if (before) {
-        if (Status s = file.Truncate(*before); !s) return s;
-      } else {
-        auto size = file.Size();
-        if (!size) return size.error();
-        before = *size;
-      }
-      if (Status s = records.Append(batch); !s) return s;
-      return file.Sync();
-    });
+  auto append = [](Target& target) -> Status {
+    if (target.before) {
+      if (Status s = target.file.Truncate(*target.before); !s) return s;
+    } else {
+      auto size = target.file.Size();
+      if (!size) return size.error();
+      target.before = *size;
+    }
+    return target.append();
   };
-  store::StatisticsFiles& files = context_.files;
-  if (Status s =
-          append(files.SourceNodes(), toss_.source_nodes, *files.source_nodes);
-      !s) {
-    return s;
+  for (Target& target : targets) {
+    if (Status s = Attempt([&] { return append(target); }); !s) return s;
   }
-  if (Status s = append(files.Echoes(), toss_.echoes, *files.echoes); !s)
-    return s;
-  return append(files.DestNodes(), packets_.dest_nodes, *files.dest_nodes);
+  // The three files are synced together: the disk may write them out at
+  // once rather than one after the other.
+  platform::RandomFile* const files_to_sync[]{
+      &targets[0].file, &targets[1].file, &targets[2].file};
+  const std::vector<Status> synced = context_.fs.SyncTogether(files_to_sync);
+  for (size_t i = 0; i < synced.size(); ++i) targets[i].synced = synced[i];
+  // A file whose sync failed has its records written and synced again.
+  for (Target& target : targets) {
+    if (target.synced.ok()) continue;
+    if (Status s = Attempt([&]() -> Status {
+          if (Status a = append(target); !a) return a;
+          return target.file.Sync();
+        });
+        !s) {
+      return s;
+    }
+  }
+  return Status::Ok();
 }
 
 // The listings are captured afresh, as sysops expect to find them after a run,
@@ -284,7 +313,7 @@ Status Run::Go() {
   context_.window.Show();
   if (!any_log) {
     // temp2.dat stays behind; sysops' scripts have always found it there.
-    if (Status s = Attempt([&] { return context_.fs.Remove(kPacketListing); });
+    if (Status s = Attempt([&] { return context_.fs.Discard(kPacketListing); });
         !s)
       return s;
     context_.window.SetText(ui::Control::Text9, kNoLogs);
@@ -313,7 +342,7 @@ Status Run::Go() {
   // through an error earlier leaves the statistics as they were, so the next
   // run counts the same logs exactly once.
   if (Status s = AppendRecords(); !s) return s;
-  if (Status s = Attempt([&] { return context_.fs.Remove(kPacketListing); });
+  if (Status s = Attempt([&] { return context_.fs.Discard(kPacketListing); });
       !s)
     return s;
   if (Status s = UpdateLedger(); !s) return s;

@@ -1,6 +1,7 @@
 // The gathering run: listings, the two tallies, the run report, the ledger.
 #pragma once
 
+#include "gather/counting_plan.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
@@ -22,6 +23,8 @@ struct GatherContext {
   store::StatisticsFiles& files;
   // How long a run waits for another gathering run on the same board to end.
   int lock_wait_ms = kDefaultLockWaitMs;
+  // How the logs' lines are counted.
+  CountingPlan counting = {};
 };
 
 // Runs the whole gathering run. A normal end (nothing to process, both toss

@@ -1,6 +1,8 @@
 // Toss-log line grammar.
 #include "gather/toss_log.hpp"
 
+#include "gather/find_byte.hpp"
+
 namespace zorvikan::gather {
 namespace {
 
@@ -12,12 +14,12 @@ constexpr size_t kAreaIndex = 24;   // column 25
 TossLine ParseTossLine(std::string_view line) {
   TossLine parsed;
   if (line.size() <= kBraceIndex || line[kBraceIndex] != '{') return parsed;
-  const size_t close = line.find('}', kAreaIndex);
+  const size_t close = FindByte(line, '}', kAreaIndex);
   if (close == std::string_view::npos) return parsed;
   parsed.area = line.substr(kAreaIndex, close - kAreaIndex);
   // The column right after "}" is not part of the address.
   const size_t node_start = close + 2;
-  const size_t space = line.find(' ', node_start);
+  const size_t space = FindByte(line, ' ', node_start);
   if (space != std::string_view::npos) {
     parsed.node = line.substr(node_start, space - node_start);
   }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "gather/name_table.hpp"
+#include "gather/parallel_count.hpp"
 #include "gather/report_writer.hpp"
 #include "gather/tally_support.hpp"
 #include "gather/toss_log.hpp"
@@ -23,63 +24,237 @@ std::string NetworkIdText(int network) {
   return std::string(digits, end);
 }
 
-// The two tables and the running values of one call, over both logs.
+// What one thread makes of a region of a toss log: the nodes and areas it
+// met, numbered in the order met, and the counted lines.
+class TossPart {
+ public:
+  // The node of a counted line before any line of the region gave one: the
+  // node in force when the region began, which only an earlier region knows.
+  static constexpr uint32_t kCarried = ~uint32_t{0};
+
+  static constexpr size_t kEventsAtOnce = size_t{1} << 15;
+
+  struct Event {
+    uint32_t node;  // or kCarried
+    uint32_t area;
+  };
+
+  void BeginRegion() {
+    node_ = kCarried;
+    // Room for a region's events at once: a vector grown in steps would
+    // hand its old blocks back to the system, a stall for every thread.
+    if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
+  }
+
+  [[nodiscard]] platform::Status CountLine(std::string_view line) {
+    ++lines_;
+    const TossLine parsed = ParseTossLine(line);
+    if (parsed.node) node_ = nodes_.Intern(*parsed.node);
+    if (IsCountedTossArea(parsed.area))
+      events_.push_back({node_, areas_.Intern(parsed.area)});
+    return platform::Status::Ok();
+  }
+
+  // The node in force after the last line counted; kCarried when no line of
+  // the region gave one.
+  uint32_t node_in_force() const { return node_; }
+  const NameIds& nodes() const { return nodes_; }
+  const NameIds& areas() const { return areas_; }
+  const std::vector<Event>& events() const { return events_; }
+  uint64_t lines() const { return lines_; }
+  void Taken() {
+    events_.clear();
+    lines_ = 0;
+  }
+
+  // Kept by the tally that takes the part: for each node and area of the
+  // part, its number in the tally and, once known, the row it counts in.
+  std::vector<uint32_t> node_key;
+  std::vector<int32_t> node_row;
+  std::vector<uint32_t> raw_area;
+  std::vector<int32_t> area_row;
+
+ private:
+  NameIds nodes_;
+  NameIds areas_;
+  std::vector<Event> events_;
+  uint64_t lines_ = 0;
+  uint32_t node_ = kCarried;
+};
+
+// The two tables and the running values of one call, over both logs, built
+// from the parts in the order of the lines.
 class TossCounter {
  public:
-  TossCounter(ui::StatusWindow& window, NetworkLookup& networks)
-      : window_(window), networks_(networks) {
+  TossCounter(ui::StatusWindow& window, NetworkLookup& networks,
+              const CountingPlan& plan)
+      : window_(window), networks_(networks), counter_(plan) {
     // Slot 1 holds the empty name: an empty node address is counted there
     // without a network lookup.
-    nodes_.Add("", "", 0);
-    areas_.Add("", "", 0);
+    node_rows_.push_back(static_cast<int32_t>(nodes_.Add("", "", 0)));
+    node_keys_.Intern("");
+    node_counts_.push_back(0);
+    area_rows_.push_back(static_cast<int32_t>(areas_.Add("", "", 0)));
+    area_keys_.Intern("");
+    area_counts_.push_back(0);
   }
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    return CountLines(
-        log, [this](std::string_view line) { return CountLine(line); });
+    return counter_.Count(log, [this](TossPart& part) { return Take(part); });
   }
 
   const NameTable& nodes() const { return nodes_; }
   const NameTable& areas() const { return areas_; }
 
  private:
-  [[nodiscard]] platform::Status CountLine(std::string_view line) {
-    const TossLine parsed = ParseTossLine(line);
-    if (parsed.node) node_.assign(*parsed.node);
-    if (IsCountedTossArea(parsed.area)) {
-      ++counted_;
-      window_.SetText(ui::Control::Text1, window_name_(parsed.area));
-      window_.SetText(ui::Control::Text2, window_name_(node_));
-      if (platform::Status s = Update(nodes_, node_, parsed.area); !s) return s;
-      if (platform::Status s = Update(areas_, parsed.area, parsed.area); !s) {
+  static constexpr int16_t kNotAsked = -2;
+  static constexpr int16_t kNoNetwork = -1;
+
+  // The counted lines of `part`, in order. A name met before counts once
+  // more; a new one enters its table only when a configuration names the
+  // line's area.
+  [[nodiscard]] platform::Status Take(TossPart& part) {
+    Number(part);
+    for (const TossPart::Event& event : part.events()) {
+      const int32_t node_row =
+          event.node == TossPart::kCarried ? -1 : part.node_row[event.node];
+      if (node_row >= 0) {
+        ++node_counts_[static_cast<size_t>(node_row)];
+      } else if (platform::Status s = NewNode(part, event); !s) {
+        return s;
+      }
+      const int32_t area_row = part.area_row[event.area];
+      if (area_row >= 0) {
+        ++area_counts_[static_cast<size_t>(area_row)];
+      } else if (platform::Status s = NewArea(part, event); !s) {
         return s;
       }
     }
-    window_.SetNumber(ui::Control::Text3, static_cast<int64_t>(counted_));
+    for (size_t row = 0; row < node_counts_.size(); ++row)
+      nodes_.at(row).count = node_counts_[row];
+    for (size_t row = 0; row < area_counts_.size(); ++row)
+      areas_.at(row).count = area_counts_[row];
+    Show(part);
+    if (part.node_in_force() != TossPart::kCarried)
+      carried_ = part.node_key[part.node_in_force()];
+    part.Taken();
     return platform::Status::Ok();
   }
 
-  // A name met before counts once more; a new one enters the table only when
-  // a configuration names the line's area.
-  [[nodiscard]] platform::Status Update(NameTable& table, std::string_view name,
-                                        std::string_view area) {
-    const std::string_view key = store::TrimSpaces(name);
-    if (NameTable::Entry* entry = table.Find(key)) {
-      ++entry->count;
-      return platform::Status::Ok();
+  // Numbers the names the part met since it was last taken.
+  void Number(TossPart& part) {
+    for (auto id = static_cast<uint32_t>(part.node_key.size());
+         id < part.nodes().size(); ++id) {
+      const uint32_t key =
+          node_keys_.Intern(store::TrimSpaces(part.nodes().name(id)));
+      if (key == node_rows_.size()) node_rows_.push_back(-1);
+      part.node_key.push_back(key);
+      part.node_row.push_back(node_rows_[key]);
     }
-    auto network = networks_.NetworkOfArea(area);
-    if (!network) return network.error();
-    if (*network) table.Add(key, NetworkIdText(**network), 1);
+    for (auto id = static_cast<uint32_t>(part.raw_area.size());
+         id < part.areas().size(); ++id) {
+      const std::string& name = part.areas().name(id);
+      const uint32_t raw = raw_areas_.Intern(name);
+      if (raw == raw_area_keys_.size()) {
+        const uint32_t key = area_keys_.Intern(store::TrimSpaces(name));
+        if (key == area_rows_.size()) area_rows_.push_back(-1);
+        raw_area_keys_.push_back(key);
+        networks_of_.push_back(kNotAsked);
+      }
+      part.raw_area.push_back(raw);
+      part.area_row.push_back(area_rows_[raw_area_keys_[raw]]);
+    }
+  }
+
+  // A node without a row yet (or the node carried in).
+  [[nodiscard]] platform::Status NewNode(TossPart& part,
+                                         const TossPart::Event& event) {
+    const uint32_t key =
+        event.node == TossPart::kCarried ? carried_ : part.node_key[event.node];
+    int32_t& row = node_rows_[key];
+    if (row >= 0) {
+      ++node_counts_[static_cast<size_t>(row)];
+    } else {
+      auto network = NetworkOf(part.raw_area[event.area]);
+      if (!network) return network.error();
+      if (*network < 0) return platform::Status::Ok();
+      row = static_cast<int32_t>(
+          nodes_.Add(node_keys_.name(key), NetworkIdText(*network), 0));
+      node_counts_.push_back(1);
+    }
+    if (event.node != TossPart::kCarried) part.node_row[event.node] = row;
     return platform::Status::Ok();
   }
+
+  [[nodiscard]] platform::Status NewArea(TossPart& part,
+                                         const TossPart::Event& event) {
+    const uint32_t raw = part.raw_area[event.area];
+    const uint32_t key = raw_area_keys_[raw];
+    int32_t& row = area_rows_[key];
+    if (row >= 0) {
+      ++area_counts_[static_cast<size_t>(row)];
+    } else {
+      auto network = NetworkOf(raw);
+      if (!network) return network.error();
+      if (*network < 0) return platform::Status::Ok();
+      row = static_cast<int32_t>(
+          areas_.Add(area_keys_.name(key), NetworkIdText(*network), 0));
+      area_counts_.push_back(1);
+    }
+    part.area_row[event.area] = row;
+    return platform::Status::Ok();
+  }
+
+  // The network of an area as written in the log, kNoNetwork for none;
+  // asked once.
+  [[nodiscard]] platform::Result<int> NetworkOf(uint32_t raw) {
+    int16_t& known = networks_of_[raw];
+    if (known == kNotAsked) {
+      auto network = networks_.NetworkOfArea(raw_areas_.name(raw));
+      if (!network) return network.error();
+      known = *network ? static_cast<int16_t>(**network) : kNoNetwork;
+    }
+    return int{known};
+  }
+
+  // The window shows the last counted line's area and node, and the count.
+  void Show(const TossPart& part) {
+    if (part.lines() == 0) return;
+    counted_ += part.events().size();
+    if (!part.events().empty()) {
+      const TossPart::Event& last = part.events().back();
+      window_.SetText(ui::Control::Text1,
+                      window_name_(part.areas().name(last.area)));
+      window_.SetText(ui::Control::Text2,
+                      window_name_(last.node == TossPart::kCarried
+                                       ? carried_text()
+                                       : part.nodes().name(last.node)));
+    }
+    window_.SetNumber(ui::Control::Text3, static_cast<int64_t>(counted_));
+  }
+  const std::string& carried_text() const { return node_keys_.name(carried_); }
 
   ui::StatusWindow& window_;
   NetworkLookup& networks_;
+  ParallelLineCounter<TossPart> counter_;
   NameTable nodes_;
   NameTable areas_;
+  // The tables' counts by row, kept apart while counting: a few bytes each,
+  // where a table's entry holds its texts as well.
+  std::vector<uint64_t> node_counts_;
+  std::vector<uint64_t> area_counts_;
+  // For each node (leading and trailing spaces removed) and each area met,
+  // its row, or -1 while it has none.
+  NameIds node_keys_;
+  std::vector<int32_t> node_rows_;
+  NameIds area_keys_;
+  std::vector<int32_t> area_rows_;
+  // Areas as the lines write them, which the network lookup takes.
+  NameIds raw_areas_;
+  std::vector<uint32_t> raw_area_keys_;
+  std::vector<int16_t> networks_of_;
   uint64_t counted_ = 0;
-  std::string node_;  // the address of the last line that gave one
+  uint32_t carried_ = 0;  // the node in force, "" before any line gave one
   WindowName window_name_;
 };
 
@@ -135,7 +310,7 @@ platform::Result<TossTally> TallyTossLogs(GatherContext& context,
                                           NetworkLookup& networks,
                                           platform::OutputFile& report) {
   TossTally tally;
-  TossCounter counter(context.window, networks);
+  TossCounter counter(context.window, networks, context.counting);
   auto counted = CountNewLogs(
       context.fs, ledger, kTossLogs,
       [&counter](platform::InputFile& log) { return counter.Count(log); });

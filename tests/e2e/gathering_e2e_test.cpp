@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "store/record_codec.hpp"
+#include "store/types.hpp"
 #include "support/program_run.hpp"
 #include "support/temp_dir.hpp"
 
@@ -163,6 +167,65 @@ TEST_F(GatheringEndToEndTest, CountsEachLogOnceOverSeveralDays) {
     reports += std::string("$ zorvikan ") + command + "\n" + report.out;
   }
   ExpectGolden(reports, "reports.txt");
+}
+
+// The counts a board's records hold, name by name (trailing spaces gone).
+template <typename Record>
+std::map<std::string, int> Counts(const std::string& bytes) {
+  using Layout = store::RecordLayout<Record>;
+  std::map<std::string, int> counts;
+  for (size_t at = 0; at + Layout::kLength <= bytes.size();
+       at += Layout::kLength) {
+    const Record record = Layout::Decode(bytes.data() + at);
+    counts[std::string(store::TrimTrailingSpaces(Layout::Name(record)))] +=
+        record.Count;
+  }
+  return counts;
+}
+
+// A toss log of several megabytes is read by several threads at once: every
+// line counts once, where one reader going through it would count it.
+TEST_F(GatheringEndToEndTest, CountsABigLogAsOneReaderWould) {
+  const char* const areas[] = {"FIDO_SYSOPS", "LINUX", "AMIGA", "NOT_NAMED",
+                               "EMAIL"};
+  const std::set<std::string> configured = {"FIDO_SYSOPS", "LINUX", "AMIGA"};
+  std::string log;
+  std::map<std::string, int> echoes;
+  std::map<std::string, int> nodes;
+  std::set<std::string> admitted = {""};
+  std::string node;  // in force; "" before any line gives one
+  for (int i = 0; i < 80000; ++i) {
+    const std::string area = areas[i % 5];
+    std::string line = "12-21-95 21:45:01 Toss {" + area + "} ";
+    if (i % 11 == 0) {
+      line += "1:1/1";  // no space after the address: no node given
+    } else {
+      node = "1:1/" + std::to_string(i % 17);
+      line += node + " 0001";
+    }
+    log += line + "\r\n";
+    if (area == "EMAIL") continue;
+    if (configured.count(area) > 0) ++echoes[area];
+    if (admitted.count(node) > 0) {
+      ++nodes[node];
+    } else if (configured.count(area) > 0) {
+      admitted.insert(node);
+      ++nodes[node];
+    }
+  }
+  // Well past the size from which a log is read by more than one thread.
+  ASSERT_GT(log.size(), size_t{3} << 20);
+  Log("VFIDO1.TOS", log, "1995-12-21 21:45:00");
+  Log("VFIDO0.TOS", "", "1995-12-21 21:46:00");
+  Log("VFIDO0.pac", "", "1995-12-21 21:47:00");
+  Log("VFIDO1.pac", "", "1995-12-21 21:48:00");
+
+  testing::ProgramRun run =
+      RunProgram(board_.path(), "", "1995-12-21 22:00:00");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Counts<store::EchoTally>(board_.Read("DATA/vtraf2.dat")), echoes);
+  EXPECT_EQ(Counts<store::SourceNodeTally>(board_.Read("DATA/vtraf1.dat")),
+            nodes);
 }
 
 }  // namespace

@@ -192,7 +192,9 @@ TEST_F(PacketTallyTest, LooksUpTheAreaOnlyForANewDestination) {
   EXPECT_EQ(board_->window.Text(ui::Control::Text6), " 2");
 }
 
-TEST_F(PacketTallyTest, ShowsEachMessageLineAndTheRunningCount) {
+// The window is brought up to date after each block of lines read: it shows
+// the last message's area and destination, and the messages so far.
+TEST_F(PacketTallyTest, ShowsTheLastMessageAndTheRunningCount) {
   board_->fs.Create(
       "VFIDO0.pac",
       Lines({PacketLine("FIDONEWS", "1:234/567 "), "Exp {ARCMAIL} > 1:1/1",
@@ -210,8 +212,6 @@ TEST_F(PacketTallyTest, ShowsEachMessageLineAndTheRunningCount) {
   }
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "Text4= FIDONEWS", "Text5= 1:234/567 ", "Text6= 1",
-                       "Text6= 1", "Text6= 1", "Text6= 1", "Text6= 1",
-                       "Text6= 1", "Text4= LOCAL", "Text5= 9:1/1", "Text6= 2",
                        "Text4= FSX_GEN", "Text5= 21:1/100", "Text6= 3"}));
 }
 

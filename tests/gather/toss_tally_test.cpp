@@ -182,7 +182,9 @@ TEST_F(TossTallyTest, AMissingLogIsFileNotFoundAndWritesNothing) {
   }
 }
 
-TEST_F(TossTallyTest, ShowsTheCountedLinesAcrossBothLogs) {
+// The window is brought up to date after each block of lines read: it shows
+// the last counted line's area and node, and the lines counted so far.
+TEST_F(TossTallyTest, ShowsTheLastCountedLineAndTheCountAcrossBothLogs) {
   board_->fs.Create(
       "VFIDO1.TOS",
       Lines({TossLine("FIDONEWS", "1:234/567"), TossLine("ARCMAIL", "1:1/1"),
@@ -198,9 +200,7 @@ TEST_F(TossTallyTest, ShowsTheCountedLinesAcrossBothLogs) {
     }
   }
   EXPECT_EQ(texts, (std::vector<std::string>{
-                       "Text1= FIDONEWS", "Text2= 1:234/567", "Text3= 1",
-                       "Text3= 1", "Text3= 1", "Text3= 1", "Text1= NETMAIL",
-                       "Text2= 2:292/854.1", "Text3= 2", "Text3= 2",
+                       "Text1= NETMAIL", "Text2= 2:292/854.1", "Text3= 2",
                        "Text1= FSX_GEN", "Text2= 21:1/100", "Text3= 3"}));
 }
 

@@ -1,0 +1,36 @@
+// How the lines of a big log are counted: by how many threads, in regions of
+// what size. A gathering run takes the machine's plan; tests make their own.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+
+#include "platform/line_reader.hpp"
+
+namespace zorvikan::gather {
+
+// How many threads a log is best counted with on this machine.
+inline size_t CountingThreads() {
+  // More threads than this, on a machine shared with other work, only wait
+  // for each other and keep the calling thread, which takes every part,
+  // from its core.
+  constexpr size_t kMost = 8;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(cores, 1, kMost);
+}
+
+struct CountingPlan {
+  // Threads in all, the calling one included.
+  size_t threads = CountingThreads();
+  // Bytes of a region, and of the reading block of each part. The first
+  // region is smaller, so that the calling thread has lines to take soon.
+  uint64_t region_bytes = uint64_t{1} << 20;
+  uint64_t first_region_bytes = uint64_t{128} << 10;
+  size_t block_bytes = platform::LineReader::kFirstBlock;
+  // A log smaller than this is read by the calling thread alone.
+  uint64_t parallel_from = uint64_t{2} << 20;
+};
+
+}  // namespace zorvikan::gather
