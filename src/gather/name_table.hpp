@@ -41,7 +41,7 @@ class NameTable {
 class NameIds {
  public:
   // The number of `name`, numbering it when new.
-  uint32_t Intern(std::string_view name) {
+  [[gnu::always_inline]] uint32_t Intern(std::string_view name) {
     const store::NameKey key(name);
     const size_t found = index_.Find(
         key, name,

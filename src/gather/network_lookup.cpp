@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "gather/ledger.hpp"
 #include "platform/dos_path.hpp"
@@ -60,6 +61,12 @@ constexpr size_t kPairWords = 65536 / 64;
 size_t PairOf(char first, char second) {
   return size_t{static_cast<unsigned char>(first)} << 8 |
          static_cast<unsigned char>(second);
+}
+
+uint64_t Load64(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
 
 void SetBit(uint64_t* bits, size_t bit) {
@@ -121,15 +128,17 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
     for (size_t r = 0; r < config.records; ++r) {
       const char* text = config.bytes.data() +
                          r * store::kNetConfigRecordLength + kAreaTextOffset;
-      // Fields are padded with runs of one byte: a pair that repeats the
-      // one before it sets no new bit.
-      size_t last = PairOf(text[0], text[1]);
-      SetBit(bits, last);
-      for (size_t i = 1; i + 1 < kAreaTextLength; ++i) {
-        const size_t pair = PairOf(text[i], text[i + 1]);
-        if (pair != last) SetBit(bits, pair);
-        last = pair;
-      }
+      // Fields are mostly padding spaces at the end: their pairs are set
+      // once, the rest one by one.
+      size_t end = kAreaTextLength;
+      constexpr uint64_t kSpaces = 0x2020202020202020;
+      while (end >= 8 && Load64(text + end - 8) == kSpaces) end -= 8;
+      while (end > 0 && text[end - 1] == ' ') --end;
+      for (size_t i = 0; i + 1 < end; ++i)
+        SetBit(bits, PairOf(text[i], text[i + 1]));
+      if (end > 0 && end < kAreaTextLength)
+        SetBit(bits, PairOf(text[end - 1], ' '));
+      if (end + 1 < kAreaTextLength) SetBit(bits, PairOf(' ', ' '));
     }
   }
   config.reached = true;

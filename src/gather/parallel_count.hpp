@@ -140,6 +140,7 @@ class ParallelLineCounter {
   // the calling thread takes a slow part (the first, whose every name is
   // new and needs its network looked up).
   static constexpr size_t kSlotsPerWorker = 4;
+  static constexpr uint64_t kRegionsPerWorker = 3;
   void Prepare() {
     if (pool_) return;
     pool_.emplace(plan_.threads - 1);
@@ -156,12 +157,17 @@ class ParallelLineCounter {
   platform::Status CountInRegions(platform::InputFile& log, uint64_t size,
                                   Take& take) {
     const uint64_t first = std::min(plan_.first_region_bytes, size);
+    // A log of a few megabytes still gives every worker a few regions.
+    const uint64_t region_bytes = std::clamp<uint64_t>(
+        (size - first) / (kRegionsPerWorker * pool_->size()),
+        std::min(plan_.smallest_region_bytes, plan_.region_bytes),
+        plan_.region_bytes);
     const uint64_t regions =
-        1 + (size - first + plan_.region_bytes - 1) / plan_.region_bytes;
+        1 + (size - first + region_bytes - 1) / region_bytes;
     const size_t slots = slots_.size();
-    // The calling thread counts the small first region itself, while the
-    // workers start on the next ones, so that its first take waits for no
-    // thread to start.
+    // The calling thread counts the small first region itself before the
+    // workers start on the next ones: its first take waits for no thread
+    // to start, and no other thread competes with it meanwhile.
     std::atomic<uint64_t> next{1};
     uint64_t taken = 0;  // guarded by mutex_
     bool stop = false;   // guarded by mutex_
@@ -170,11 +176,10 @@ class ParallelLineCounter {
     auto count = [&](uint64_t region) {
       Slot& slot = slots_[region % slots];
       const uint64_t begin =
-          region == 0 ? 0 : first + (region - 1) * plan_.region_bytes;
+          region == 0 ? 0 : first + (region - 1) * region_bytes;
       // The last region goes on to wherever the file ends by then.
-      const uint64_t end = region + 1 == regions
-                               ? ~uint64_t{0}
-                               : first + region * plan_.region_bytes;
+      const uint64_t end =
+          region + 1 == regions ? ~uint64_t{0} : first + region * region_bytes;
       slot.part.BeginRegion();
       slot.read = parallel_count::CountRegion(
           log, begin, end, slot.part, slot.block.get(), plan_.block_bytes);
@@ -200,8 +205,8 @@ class ParallelLineCounter {
       }
     };
 
-    pool_->Start(work);
     count(0);
+    pool_->Start(work);
     platform::Status status;
     for (uint64_t region = 0; region < regions && status.ok(); ++region) {
       Slot& slot = slots_[region % slots];

@@ -50,7 +50,10 @@ inline uint64_t Mix(uint64_t hash, uint64_t word) {
 }  // namespace name_key
 
 struct NameKey {
-  explicit NameKey(std::string_view name) : size(name.size()) {
+  // Inlined where a name is looked up: the key's words then stay in
+  // registers for the comparisons that follow.
+  [[gnu::always_inline]] explicit NameKey(std::string_view name)
+      : size(name.size()) {
     using name_key::Load64;
     const char* bytes = name.data();
     if (size > 8) {
@@ -93,8 +96,8 @@ class NameIndex {
   // `name_of(position)` gives an entry's name; it is read only for names
   // longer than 16 bytes.
   template <typename NameOf>
-  size_t Find(const NameKey& key, std::string_view name,
-              NameOf&& name_of) const {
+  [[gnu::always_inline]] size_t Find(const NameKey& key, std::string_view name,
+                                     NameOf&& name_of) const {
     if (slots_.empty()) return kNone;
     const size_t mask = slots_.size() - 1;
     for (size_t at = key.hash & mask;; at = (at + 1) & mask) {
