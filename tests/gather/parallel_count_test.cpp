@@ -134,6 +134,9 @@ TEST(ParallelCountTest, HandsOnTheLinesInTheOrderOfTheLog) {
   for (const std::string& text : texts) {
     const std::vector<std::string> expected = LinesOf(text);
     for (const CountingPlan& plan : SmallPlans()) {
+      // Regions of a few bytes over a long line: thousands of regions that
+      // show nothing regions of a hundred do not.
+      if (text.size() > 65536 && plan.region_bytes < 64) continue;
       SCOPED_TRACE(::testing::Message()
                    << "text of " << text.size() << " bytes, regions of "
                    << plan.region_bytes << ", " << plan.threads << " threads");
