@@ -16,53 +16,20 @@ namespace {
 constexpr LogPair kPacketLogs{"temp.dat",   "VFIDO0.pac", "VFIDO0",
                               "VFIDO1.pac", "vfido1.pac", "VFIDO1"};
 
-// What one thread makes of a region of a packet log: the destinations and
-// areas it met, numbered in the order met, and the message lines.
-class PacketPart {
+// What one thread makes of a region of a packet log: its names are the
+// messages' destinations.
+class PacketPart : public RegionNames {
  public:
-  static constexpr size_t kEventsAtOnce = size_t{1} << 15;
-
-  struct Event {
-    uint32_t destination;
-    uint32_t area;
-  };
-
-  void BeginRegion() {
-    // Room for a region's events at once: a vector grown in steps would
-    // hand its old blocks back to the system, a stall for every thread.
-    if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
-  }
+  void BeginRegion() { Reserve(); }
 
   [[nodiscard]] platform::Status CountLine(std::string_view line) {
     ++lines_;
     if (const std::optional<PacketMessage> message = ParsePacketLine(line)) {
-      events_.push_back({destinations_.Intern(message->destination),
-                         areas_.Intern(message->area)});
+      events_.push_back(
+          {names_.Intern(message->destination), areas_.Intern(message->area)});
     }
     return platform::Status::Ok();
   }
-
-  const NameIds& destinations() const { return destinations_; }
-  const NameIds& areas() const { return areas_; }
-  const std::vector<Event>& events() const { return events_; }
-  uint64_t lines() const { return lines_; }
-  void Taken() {
-    events_.clear();
-    lines_ = 0;
-  }
-
-  // Kept by the tally that takes the part: for each destination and area of
-  // the part, its number in the tally and, once known, the destination's
-  // row.
-  std::vector<uint32_t> destination_key;
-  std::vector<int32_t> destination_row;
-  std::vector<uint32_t> raw_area;
-
- private:
-  NameIds destinations_;
-  NameIds areas_;
-  std::vector<Event> events_;
-  uint64_t lines_ = 0;
 };
 
 // The destinations and the running message count of one call, over both logs,
@@ -85,8 +52,8 @@ class PacketCounter {
   // next message when not.
   [[nodiscard]] platform::Status Take(PacketPart& part) {
     Number(part);
-    for (const PacketPart::Event& event : part.events()) {
-      const int32_t row = part.destination_row[event.destination];
+    for (const RegionNames::Event& event : part.events()) {
+      const int32_t row = part.name_row[event.name];
       if (row >= 0) {
         ++counts_[static_cast<size_t>(row)];
       } else if (platform::Status s = NewDestination(part, event); !s) {
@@ -102,13 +69,13 @@ class PacketCounter {
 
   // Numbers the names the part met since it was last taken.
   void Number(PacketPart& part) {
-    for (auto id = static_cast<uint32_t>(part.destination_key.size());
-         id < part.destinations().size(); ++id) {
-      const uint32_t key = destination_keys_.Intern(
-          store::TrimSpaces(part.destinations().name(id)));
+    for (auto id = static_cast<uint32_t>(part.name_key.size());
+         id < part.names().size(); ++id) {
+      const uint32_t key =
+          destination_keys_.Intern(store::TrimSpaces(part.names().name(id)));
       if (key == rows_.size()) rows_.push_back(-1);
-      part.destination_key.push_back(key);
-      part.destination_row.push_back(rows_[key]);
+      part.name_key.push_back(key);
+      part.name_row.push_back(rows_[key]);
     }
     for (auto id = static_cast<uint32_t>(part.raw_area.size());
          id < part.areas().size(); ++id) {
@@ -119,8 +86,8 @@ class PacketCounter {
   }
 
   [[nodiscard]] platform::Status NewDestination(
-      PacketPart& part, const PacketPart::Event& event) {
-    const uint32_t key = part.destination_key[event.destination];
+      PacketPart& part, const RegionNames::Event& event) {
+    const uint32_t key = part.name_key[event.name];
     int32_t& row = rows_[key];
     if (row >= 0) {
       ++counts_[static_cast<size_t>(row)];
@@ -137,7 +104,7 @@ class PacketCounter {
           destinations_.Add(destination_keys_.name(key), **known, 0));
       counts_.push_back(1);
     }
-    part.destination_row[event.destination] = row;
+    part.name_row[event.name] = row;
     return platform::Status::Ok();
   }
 
@@ -146,11 +113,11 @@ class PacketCounter {
     if (part.lines() == 0) return;
     messages_ += part.events().size();
     if (!part.events().empty()) {
-      const PacketPart::Event& last = part.events().back();
+      const RegionNames::Event& last = part.events().back();
       window_.SetText(ui::Control::Text4,
                       window_name_(part.areas().name(last.area)));
       window_.SetText(ui::Control::Text5,
-                      window_name_(part.destinations().name(last.destination)));
+                      window_name_(part.names().name(last.name)));
     }
     window_.SetNumber(ui::Control::Text6, static_cast<int64_t>(messages_));
   }

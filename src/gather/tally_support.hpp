@@ -51,6 +51,49 @@ template <typename CountLine>
   return reader.ForEachLine(count_line);
 }
 
+// What one thread makes of a region of a log: the names of the lines it
+// counts (their nodes or destinations) and their areas, each numbered in the
+// order met, and one event for each line counted.
+class RegionNames {
+ public:
+  struct Event {
+    uint32_t name;  // the node or destination
+    uint32_t area;
+  };
+
+  const NameIds& names() const { return names_; }
+  const NameIds& areas() const { return areas_; }
+  const std::vector<Event>& events() const { return events_; }
+  // The lines read since the part was last taken, counted or not.
+  uint64_t lines() const { return lines_; }
+  void Taken() {
+    events_.clear();
+    lines_ = 0;
+  }
+
+  // Kept by the tally that takes the part: for each name and area of the
+  // part, its number in the tally and, once known, the row it counts in.
+  std::vector<uint32_t> name_key;
+  std::vector<int32_t> name_row;
+  std::vector<uint32_t> raw_area;
+  std::vector<int32_t> area_row;
+
+ protected:
+  // Room for a region's events at once: a vector grown in steps would hand
+  // its old blocks back to the system, a stall for every thread.
+  void Reserve() {
+    if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
+  }
+
+  NameIds names_;
+  NameIds areas_;
+  std::vector<Event> events_;
+  uint64_t lines_ = 0;
+
+ private:
+  static constexpr size_t kEventsAtOnce = size_t{1} << 15;
+};
+
 // " " followed by a name, as the window shows the current area and node,
 // built in one reused buffer.
 class WindowName {

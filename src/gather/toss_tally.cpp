@@ -24,32 +24,23 @@ std::string NetworkIdText(int network) {
   return std::string(digits, end);
 }
 
-// What one thread makes of a region of a toss log: the nodes and areas it
-// met, numbered in the order met, and the counted lines.
-class TossPart {
+// What one thread makes of a region of a toss log: its names are the
+// counted lines' nodes.
+class TossPart : public RegionNames {
  public:
   // The node of a counted line before any line of the region gave one: the
   // node in force when the region began, which only an earlier region knows.
   static constexpr uint32_t kCarried = ~uint32_t{0};
 
-  static constexpr size_t kEventsAtOnce = size_t{1} << 15;
-
-  struct Event {
-    uint32_t node;  // or kCarried
-    uint32_t area;
-  };
-
   void BeginRegion() {
     node_ = kCarried;
-    // Room for a region's events at once: a vector grown in steps would
-    // hand its old blocks back to the system, a stall for every thread.
-    if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
+    Reserve();
   }
 
   [[nodiscard]] platform::Status CountLine(std::string_view line) {
     ++lines_;
     const TossLine parsed = ParseTossLine(line);
-    if (parsed.node) node_ = nodes_.Intern(*parsed.node);
+    if (parsed.node) node_ = names_.Intern(*parsed.node);
     if (IsCountedTossArea(parsed.area))
       events_.push_back({node_, areas_.Intern(parsed.area)});
     return platform::Status::Ok();
@@ -58,27 +49,8 @@ class TossPart {
   // The node in force after the last line counted; kCarried when no line of
   // the region gave one.
   uint32_t node_in_force() const { return node_; }
-  const NameIds& nodes() const { return nodes_; }
-  const NameIds& areas() const { return areas_; }
-  const std::vector<Event>& events() const { return events_; }
-  uint64_t lines() const { return lines_; }
-  void Taken() {
-    events_.clear();
-    lines_ = 0;
-  }
-
-  // Kept by the tally that takes the part: for each node and area of the
-  // part, its number in the tally and, once known, the row it counts in.
-  std::vector<uint32_t> node_key;
-  std::vector<int32_t> node_row;
-  std::vector<uint32_t> raw_area;
-  std::vector<int32_t> area_row;
 
  private:
-  NameIds nodes_;
-  NameIds areas_;
-  std::vector<Event> events_;
-  uint64_t lines_ = 0;
   uint32_t node_ = kCarried;
 };
 
@@ -115,9 +87,9 @@ class TossCounter {
   // line's area.
   [[nodiscard]] platform::Status Take(TossPart& part) {
     Number(part);
-    for (const TossPart::Event& event : part.events()) {
+    for (const RegionNames::Event& event : part.events()) {
       const int32_t node_row =
-          event.node == TossPart::kCarried ? -1 : part.node_row[event.node];
+          event.name == TossPart::kCarried ? -1 : part.name_row[event.name];
       if (node_row >= 0) {
         ++node_counts_[static_cast<size_t>(node_row)];
       } else if (platform::Status s = NewNode(part, event); !s) {
@@ -136,20 +108,20 @@ class TossCounter {
       areas_.at(row).count = area_counts_[row];
     Show(part);
     if (part.node_in_force() != TossPart::kCarried)
-      carried_ = part.node_key[part.node_in_force()];
+      carried_ = part.name_key[part.node_in_force()];
     part.Taken();
     return platform::Status::Ok();
   }
 
   // Numbers the names the part met since it was last taken.
   void Number(TossPart& part) {
-    for (auto id = static_cast<uint32_t>(part.node_key.size());
-         id < part.nodes().size(); ++id) {
+    for (auto id = static_cast<uint32_t>(part.name_key.size());
+         id < part.names().size(); ++id) {
       const uint32_t key =
-          node_keys_.Intern(store::TrimSpaces(part.nodes().name(id)));
+          node_keys_.Intern(store::TrimSpaces(part.names().name(id)));
       if (key == node_rows_.size()) node_rows_.push_back(-1);
-      part.node_key.push_back(key);
-      part.node_row.push_back(node_rows_[key]);
+      part.name_key.push_back(key);
+      part.name_row.push_back(node_rows_[key]);
     }
     for (auto id = static_cast<uint32_t>(part.raw_area.size());
          id < part.areas().size(); ++id) {
@@ -168,9 +140,9 @@ class TossCounter {
 
   // A node without a row yet (or the node carried in).
   [[nodiscard]] platform::Status NewNode(TossPart& part,
-                                         const TossPart::Event& event) {
+                                         const RegionNames::Event& event) {
     const uint32_t key =
-        event.node == TossPart::kCarried ? carried_ : part.node_key[event.node];
+        event.name == TossPart::kCarried ? carried_ : part.name_key[event.name];
     int32_t& row = node_rows_[key];
     if (row >= 0) {
       ++node_counts_[static_cast<size_t>(row)];
@@ -182,12 +154,12 @@ class TossCounter {
           nodes_.Add(node_keys_.name(key), NetworkIdText(*network), 0));
       node_counts_.push_back(1);
     }
-    if (event.node != TossPart::kCarried) part.node_row[event.node] = row;
+    if (event.name != TossPart::kCarried) part.name_row[event.name] = row;
     return platform::Status::Ok();
   }
 
   [[nodiscard]] platform::Status NewArea(TossPart& part,
-                                         const TossPart::Event& event) {
+                                         const RegionNames::Event& event) {
     const uint32_t raw = part.raw_area[event.area];
     const uint32_t key = raw_area_keys_[raw];
     int32_t& row = area_rows_[key];
@@ -222,13 +194,13 @@ class TossCounter {
     if (part.lines() == 0) return;
     counted_ += part.events().size();
     if (!part.events().empty()) {
-      const TossPart::Event& last = part.events().back();
+      const RegionNames::Event& last = part.events().back();
       window_.SetText(ui::Control::Text1,
                       window_name_(part.areas().name(last.area)));
       window_.SetText(ui::Control::Text2,
-                      window_name_(last.node == TossPart::kCarried
+                      window_name_(last.name == TossPart::kCarried
                                        ? carried_text()
-                                       : part.nodes().name(last.node)));
+                                       : part.names().name(last.name)));
     }
     window_.SetNumber(ui::Control::Text3, static_cast<int64_t>(counted_));
   }
