@@ -24,14 +24,15 @@ inline size_t CountingThreads() {
 struct CountingPlan {
   // Threads in all, the calling one included.
   size_t threads = CountingThreads();
-  // Bytes of a region, at most, and of the reading block of each part. The
-  // first region is smaller, so that the calling thread has lines to take
-  // soon.
+  // Bytes of a region, at most, and of the reading block of each part (read
+  // 64 KiB at a time: the rest is touched only by a line that does not fit).
+  // The first region is smaller, so that the calling thread has lines to
+  // take soon.
   uint64_t region_bytes = uint64_t{1} << 20;
   uint64_t first_region_bytes = uint64_t{32} << 10;
   // The size regions of a log of a few megabytes shrink to, at the least.
   uint64_t smallest_region_bytes = uint64_t{128} << 10;
-  size_t block_bytes = platform::LineReader::kFirstBlock;
+  size_t block_bytes = platform::LineReader::kDefaultBlock;
   // A log smaller than this is read by the calling thread alone.
   uint64_t parallel_from = uint64_t{2} << 20;
 };

@@ -16,17 +16,23 @@ LineReader::LineReader(InputFile& file, size_t block)
           std::make_unique_for_overwrite<char[]>(std::min(block, kFirstBlock))),
       buffer_(owned_.get()),
       capacity_(std::min(block, kFirstBlock)),
+      storage_(capacity_),
       longest_(block) {}
 
 LineReader::LineReader(InputFile& file, char* buffer, size_t size,
                        size_t longest)
     : file_(file),
       buffer_(buffer),
-      capacity_(std::min(size, longest)),
+      capacity_(std::min({size, longest, kFirstBlock})),
+      storage_(size),
       longest_(longest) {}
 
 void LineReader::Grow() {
   const size_t capacity = std::min(longest_, 2 * capacity_);
+  if (capacity <= storage_) {
+    capacity_ = capacity;  // the block holds more than was read into it
+    return;
+  }
   auto grown = std::make_unique_for_overwrite<char[]>(capacity);
   std::memcpy(grown.get(), buffer_ + begin_, end_ - begin_);
   end_ -= begin_;
@@ -35,6 +41,7 @@ void LineReader::Grow() {
   owned_ = std::move(grown);
   buffer_ = owned_.get();
   capacity_ = capacity;
+  storage_ = capacity;
 }
 
 Status LineReader::Fill() {

@@ -24,8 +24,10 @@ class LineReader {
   // rest of such a line is skipped, so memory stays bounded.
   explicit LineReader(InputFile& file, size_t block = kDefaultBlock);
   // Reads into the caller's `size` bytes at `buffer`, which outlive the
-  // reader (a thread that reads one region after another keeps one block),
-  // as long as the lines fit; lines longer than `longest` bytes are cut.
+  // reader (a thread that reads one region after another keeps one block):
+  // at most kFirstBlock bytes at a time while the lines fit, all `size` for
+  // a longer one, and a block of its own beyond that; lines longer than
+  // `longest` bytes are cut.
   LineReader(InputFile& file, char* buffer, size_t size,
              size_t longest = kDefaultBlock);
 
@@ -105,7 +107,8 @@ class LineReader {
   // too, and clearing the whole block each time cost more than reading them.
   std::unique_ptr<char[]> owned_;
   char* buffer_;
-  size_t capacity_;
+  size_t capacity_;  // the bytes read into buffer_ at most
+  size_t storage_;   // the bytes buffer_ holds
   size_t longest_;
   uint64_t base_ = 0;  // how many bytes were read before buffer_[0]
   size_t begin_ = 0;

@@ -51,7 +51,7 @@ ProgramRun RunProgram(const std::filesystem::path& dir,
   // The clock stands still at the given time; steady clocks keep running and
   // files keep their real times.
   if (!fake_time.empty()) {
-    command += "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 faketime '" +
+    command += "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 faketime -f '" +
                fake_time + "' ";
   }
   command += "'" + std::string(ZORVIKAN_BINARY) + "' " + arguments + " 2>'" +
