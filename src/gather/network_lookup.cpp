@@ -90,11 +90,17 @@ bool NetworkLookup::NetConfig::MayName(std::string_view area) const {
 
 bool NetworkLookup::NetConfig::Names(std::string_view area) const {
   if (area.size() > kAreaTextLength) return false;
-  for (size_t r = 0; r < records; ++r) {
-    const std::string_view text(
-        bytes.data() + r * store::kNetConfigRecordLength + kAreaTextOffset,
-        kAreaTextLength);
-    if (text.find(area) != std::string_view::npos) return true;
+  // One search through all the records: a match counts when it lies inside
+  // one record's AreaText.
+  const std::string_view all(bytes.data(),
+                             records * store::kNetConfigRecordLength);
+  for (size_t at = all.find(area); at != std::string_view::npos;
+       at = all.find(area, at + 1)) {
+    const size_t in_record = at % store::kNetConfigRecordLength;
+    if (in_record >= kAreaTextOffset &&
+        in_record + area.size() <= store::kNetConfigRecordLength) {
+      return true;
+    }
   }
   return false;
 }

@@ -59,6 +59,9 @@ TEST_F(NetworkLookupTest, MatchesOnlyInsideOneRecordsAreaText) {
   // shorter than a record do not name an area.
   std::string records = NetConfigRecord(std::string(80, '.') + "AMIG");
   records += NetConfigRecord("A_SYSOP");
+  records += NetConfigRecord(std::string(81, '.') + "ZOR");
+  // Every pair of "ZORNETCFG" stands in some AreaText.
+  records += NetConfigRecord("RNETCFG");
   records += "NETCFG01SHORTPIECE";
   records.replace(0, 8, "AMIGA123");
   fs_.Create("DATA\\dbnetcfg.1", records);
@@ -66,6 +69,9 @@ TEST_F(NetworkLookupTest, MatchesOnlyInsideOneRecordsAreaText) {
   EXPECT_EQ(NetworkOf("AMIGA"), 3);
   EXPECT_EQ(NetworkOf("A_SYSOP"), 1);
   EXPECT_EQ(NetworkOf("SHORTPIECE"), std::nullopt);
+  // The end of one AreaText and the header of the next.
+  EXPECT_EQ(NetworkOf("ZORNETCFG"), std::nullopt);
+  EXPECT_EQ(NetworkOf("ZOR"), 1);
 }
 
 TEST_F(NetworkLookupTest, FindsAreasWhoseBytePairsAllOccurInTheFile) {
