@@ -41,7 +41,11 @@ class PacketCounter {
       : window_(window), networks_(networks), counter_(plan) {}
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    return counter_.Count(log, [this](PacketPart& part) { return Take(part); });
+    platform::Status counted =
+        counter_.Count(log, [this](PacketPart& part) { return Take(part); });
+    for (size_t row = 0; row < counts_.size(); ++row)
+      destinations_.at(row).count = counts_[row];
+    return counted;
   }
 
   const NameTable& destinations() const { return destinations_; }
@@ -60,8 +64,6 @@ class PacketCounter {
         return s;
       }
     }
-    for (size_t row = 0; row < counts_.size(); ++row)
-      destinations_.at(row).count = counts_[row];
     Show(part);
     part.Taken();
     return platform::Status::Ok();
@@ -126,8 +128,9 @@ class PacketCounter {
   NetworkLookup& networks_;
   ParallelLineCounter<PacketPart> counter_;
   NameTable destinations_;
-  // The table's counts by row, kept apart while counting: a few bytes each,
-  // where a table's entry holds its texts as well.
+  // The table's counts by row, kept apart while counting (a few bytes each,
+  // where a table's entry holds its texts as well) and put in the table
+  // once a log is counted.
   std::vector<uint64_t> counts_;
   // For each destination (leading and trailing spaces removed), its row, or
   // -1 while it has none.

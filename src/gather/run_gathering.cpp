@@ -152,20 +152,14 @@ Status Run::AppendRecords() {
     platform::RandomFile& file;
     std::function<Status()> append;
     std::optional<uint64_t> before;  // the size the first try found
-    Status synced;
   };
   Target targets[] = {
       {*files.source_nodes,
        [&] { return files.SourceNodes().Append(toss_.source_nodes); },
-       {},
        {}},
-      {*files.echoes,
-       [&] { return files.Echoes().Append(toss_.echoes); },
-       {},
-       {}},
+      {*files.echoes, [&] { return files.Echoes().Append(toss_.echoes); }, {}},
       {*files.dest_nodes,
        [&] { return files.DestNodes().Append(packets_.dest_nodes); },
-       {},
        {}},
   };
   // A retry starts from the file as the first try found it: records that a
@@ -188,10 +182,10 @@ Status Run::AppendRecords() {
   platform::RandomFile* const files_to_sync[]{
       &targets[0].file, &targets[1].file, &targets[2].file};
   const std::vector<Status> synced = context_.fs.SyncTogether(files_to_sync);
-  for (size_t i = 0; i < synced.size(); ++i) targets[i].synced = synced[i];
   // A file whose sync failed has its records written and synced again.
-  for (Target& target : targets) {
-    if (target.synced.ok()) continue;
+  for (size_t i = 0; i < synced.size(); ++i) {
+    if (synced[i].ok()) continue;
+    Target& target = targets[i];
     if (Status s = Attempt([&]() -> Status {
           if (Status a = append(target); !a) return a;
           return target.file.Sync();

@@ -14,7 +14,6 @@
 #include "gather/name_table.hpp"
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
-#include "platform/line_reader.hpp"
 #include "store/types.hpp"
 
 namespace zorvikan::gather {
@@ -41,15 +40,6 @@ using CountLog = std::function<platform::Status(platform::InputFile& log)>;
 [[nodiscard]] platform::Result<std::optional<std::vector<std::string>>>
 CountNewLogs(platform::FileSystem& fs, Ledger& ledger, const LogPair& logs,
              const CountLog& count);
-
-// Hands each line of `log` to `count_line` (a Status(std::string_view)),
-// stopping at the first error.
-template <typename CountLine>
-[[nodiscard]] platform::Status CountLines(platform::InputFile& log,
-                                          CountLine&& count_line) {
-  platform::LineReader reader(log);
-  return reader.ForEachLine(count_line);
-}
 
 // What one thread makes of a region of a log: the names of the lines it
 // counts (their nodes or destinations) and their areas, each numbered in the

@@ -72,7 +72,13 @@ class TossCounter {
   }
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    return counter_.Count(log, [this](TossPart& part) { return Take(part); });
+    platform::Status counted =
+        counter_.Count(log, [this](TossPart& part) { return Take(part); });
+    for (size_t row = 0; row < node_counts_.size(); ++row)
+      nodes_.at(row).count = node_counts_[row];
+    for (size_t row = 0; row < area_counts_.size(); ++row)
+      areas_.at(row).count = area_counts_[row];
+    return counted;
   }
 
   const NameTable& nodes() const { return nodes_; }
@@ -102,10 +108,6 @@ class TossCounter {
         return s;
       }
     }
-    for (size_t row = 0; row < node_counts_.size(); ++row)
-      nodes_.at(row).count = node_counts_[row];
-    for (size_t row = 0; row < area_counts_.size(); ++row)
-      areas_.at(row).count = area_counts_[row];
     Show(part);
     if (part.node_in_force() != TossPart::kCarried)
       carried_ = part.name_key[part.node_in_force()];
@@ -211,8 +213,9 @@ class TossCounter {
   ParallelLineCounter<TossPart> counter_;
   NameTable nodes_;
   NameTable areas_;
-  // The tables' counts by row, kept apart while counting: a few bytes each,
-  // where a table's entry holds its texts as well.
+  // The tables' counts by row, kept apart while counting (a few bytes each,
+  // where a table's entry holds its texts as well) and put in the tables
+  // once a log is counted.
   std::vector<uint64_t> node_counts_;
   std::vector<uint64_t> area_counts_;
   // For each node (leading and trailing spaces removed) and each area met,
