@@ -3,7 +3,10 @@
 // order of the report rows and the records).
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,25 +40,57 @@ class NameTable {
   store::NameIndex index_;
 };
 
-// Names numbered in the order they were first met: 0, 1, 2, ...
+// Names numbered in the order they were first met: 0, 1, 2, ... A name once
+// numbered stays where it is: the thread that numbers names may go on adding
+// more while another reads those numbered before (the two agreeing, through
+// a lock, on how many those are).
 class NameIds {
  public:
   // The number of `name`, numbering it when new.
   [[gnu::always_inline]] uint32_t Intern(std::string_view name) {
     const store::NameKey key(name);
-    const size_t found = index_.Find(
-        key, name,
-        [this](size_t at) -> std::string_view { return names_[at]; });
+    const size_t found =
+        index_.Find(key, name, [this](size_t at) -> std::string_view {
+          return this->name(static_cast<uint32_t>(at));
+        });
     if (found != store::NameIndex::kNone) return static_cast<uint32_t>(found);
-    index_.Insert(key, names_.size());
-    names_.emplace_back(name);
-    return static_cast<uint32_t>(names_.size() - 1);
+    index_.Insert(key, size_);
+    Add(name);
+    return static_cast<uint32_t>(size_++);
   }
-  const std::string& name(uint32_t id) const { return names_[id]; }
-  size_t size() const { return names_.size(); }
+  [[gnu::always_inline]] const std::string& name(uint32_t id) const {
+    const Place at = PlaceOf(id);
+    return chunks_[at.chunk][at.index];
+  }
+  size_t size() const { return size_; }
 
  private:
-  std::vector<std::string> names_;
+  static constexpr uint64_t kFirstChunk = 256;
+
+  struct Place {
+    size_t chunk;
+    size_t index;
+  };
+  // Chunk k holds kFirstChunk << k names, from kFirstChunk * (2^k - 1) on.
+  [[gnu::always_inline]] static Place PlaceOf(uint64_t id) {
+    const auto chunk =
+        static_cast<size_t>(std::bit_width(id / kFirstChunk + 1) - 1);
+    return {chunk, static_cast<size_t>(id - kFirstChunk *
+                                                ((uint64_t{1} << chunk) - 1))};
+  }
+
+  void Add(std::string_view name) {
+    const Place at = PlaceOf(size_);
+    std::unique_ptr<std::string[]>& names = chunks_[at.chunk];
+    if (!names)
+      names = std::make_unique<std::string[]>(kFirstChunk << at.chunk);
+    names[at.index] = name;
+  }
+
+  // Chunks double in size, so that 32 of them hold more names than a 32-bit
+  // number can tell apart.
+  std::array<std::unique_ptr<std::string[]>, 32> chunks_;
+  size_t size_ = 0;
   store::NameIndex index_;
 };
 

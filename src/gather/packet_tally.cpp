@@ -20,13 +20,15 @@ constexpr LogPair kPacketLogs{"temp.dat",   "VFIDO0.pac", "VFIDO0",
 // messages' destinations.
 class PacketPart : public RegionNames {
  public:
-  void BeginRegion() { Reserve(); }
+  void BeginRegion(Dictionary& dictionary) { Begin(dictionary); }
 
   [[nodiscard]] platform::Status CountLine(std::string_view line) {
     ++lines_;
     if (const std::optional<PacketMessage> message = ParsePacketLine(line)) {
-      events_.push_back(
-          {names_.Intern(message->destination), areas_.Intern(message->area)});
+      const uint32_t destination = InternName(message->destination);
+      const uint32_t area = InternArea(message->area);
+      events_.push_back({destination, area});
+      ++name_counts_[destination];
     }
     return platform::Status::Ok();
   }
@@ -56,12 +58,15 @@ class PacketCounter {
   // next message when not.
   [[nodiscard]] platform::Status Take(PacketPart& part) {
     Number(part);
-    for (const RegionNames::Event& event : part.events()) {
-      const int32_t row = part.name_row[event.name];
-      if (row >= 0) {
-        ++counts_[static_cast<size_t>(row)];
-      } else if (platform::Status s = NewDestination(part, event); !s) {
-        return s;
+    if (!TakeCounts(part)) {
+      RegionDictionary& dictionary = part.dictionary();
+      for (const RegionNames::Event& event : part.events()) {
+        const int32_t row = dictionary.name_row[event.name];
+        if (row >= 0) {
+          ++counts_[static_cast<size_t>(row)];
+        } else if (platform::Status s = NewDestination(part, event); !s) {
+          return s;
+        }
       }
     }
     Show(part);
@@ -69,32 +74,52 @@ class PacketCounter {
     return platform::Status::Ok();
   }
 
-  // Numbers the names the part met since it was last taken.
+  // When every destination of the part has its row, its messages count as
+  // they would one by one: the part's counts go straight to the rows.
+  bool TakeCounts(const PacketPart& part) {
+    const RegionDictionary& dictionary = part.dictionary();
+    const std::vector<uint32_t>& counts = part.name_counts();
+    for (uint32_t id = 0; id < part.names_end(); ++id) {
+      if (counts[id] > 0 && rows_[dictionary.name_key[id]] < 0) return false;
+    }
+    for (uint32_t id = 0; id < part.names_end(); ++id) {
+      if (counts[id] > 0) {
+        counts_[static_cast<size_t>(rows_[dictionary.name_key[id]])] +=
+            counts[id];
+      }
+    }
+    return true;
+  }
+
+  // Numbers the names that the part's dictionary met since a part of it was
+  // last taken.
   void Number(PacketPart& part) {
-    for (auto id = static_cast<uint32_t>(part.name_key.size());
-         id < part.names().size(); ++id) {
+    RegionDictionary& dictionary = part.dictionary();
+    for (auto id = static_cast<uint32_t>(dictionary.name_key.size());
+         id < part.names_end(); ++id) {
       const uint32_t key =
           destination_keys_.Intern(store::TrimSpaces(part.names().name(id)));
       if (key == rows_.size()) rows_.push_back(-1);
-      part.name_key.push_back(key);
-      part.name_row.push_back(rows_[key]);
+      dictionary.name_key.push_back(key);
+      dictionary.name_row.push_back(rows_[key]);
     }
-    for (auto id = static_cast<uint32_t>(part.raw_area.size());
-         id < part.areas().size(); ++id) {
+    for (auto id = static_cast<uint32_t>(dictionary.raw_area.size());
+         id < part.areas_end(); ++id) {
       const uint32_t raw = raw_areas_.Intern(part.areas().name(id));
       if (raw == confirmed_.size()) confirmed_.emplace_back();
-      part.raw_area.push_back(raw);
+      dictionary.raw_area.push_back(raw);
     }
   }
 
   [[nodiscard]] platform::Status NewDestination(
       PacketPart& part, const RegionNames::Event& event) {
-    const uint32_t key = part.name_key[event.name];
+    RegionDictionary& dictionary = part.dictionary();
+    const uint32_t key = dictionary.name_key[event.name];
     int32_t& row = rows_[key];
     if (row >= 0) {
       ++counts_[static_cast<size_t>(row)];
     } else {
-      const uint32_t raw = part.raw_area[event.area];
+      const uint32_t raw = dictionary.raw_area[event.area];
       auto& known = confirmed_[raw];
       if (!known) {
         auto network = networks_.ConfirmedNetwork(raw_areas_.name(raw));
@@ -106,7 +131,7 @@ class PacketCounter {
           destinations_.Add(destination_keys_.name(key), **known, 0));
       counts_.push_back(1);
     }
-    part.name_row[event.name] = row;
+    dictionary.name_row[event.name] = row;
     return platform::Status::Ok();
   }
 

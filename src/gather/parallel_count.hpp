@@ -1,8 +1,9 @@
-// Counting a big log with several threads. The log is cut into regions of a
-// fixed size that begin at line starts; worker threads read the regions, each
-// with a reader of its own, and turn each one's lines into a part: the names
-// met, in a dictionary of the part's own, and one small event per counted
-// line. The calling thread takes the parts one after the other in the order
+// Counting a big log with several threads. The log is cut into regions that
+// begin at line starts (small ones first, then up to a fixed size); worker
+// threads read the regions, each with a reader of its own, and turn each
+// one's lines into a part: the names met, numbered in a dictionary that each
+// thread keeps, one small event per counted line and the lines counted by
+// name. The calling thread takes the parts one after the other in the order
 // of the log while the workers read on, so that whatever hangs on the order
 // of the lines (which name comes first, which network file is read when,
 // which error is met first) comes out as if one thread had read the log from
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "gather/counting_plan.hpp"
@@ -87,10 +89,35 @@ platform::Status CountRegion(platform::InputFile& log, uint64_t begin,
 
 }  // namespace parallel_count
 
+// A part that numbers the names it meets in a dictionary of its thread's.
+template <typename Part>
+concept PartWithDictionary = requires(Part& part,
+                                      typename Part::Dictionary& dictionary) {
+  part.BeginRegion(dictionary);
+  part.EndRegion();
+};
+
+namespace parallel_count {
+template <typename Part>
+struct DictionaryOf {
+  struct type {};
+};
+template <PartWithDictionary Part>
+struct DictionaryOf<Part> {
+  using type = typename Part::Dictionary;
+};
+}  // namespace parallel_count
+
 // Counts logs into parts of type Part, which has:
 //   void BeginRegion();                       before each region it counts
 //   platform::Status CountLine(std::string_view);
-// A part keeps its dictionary from one region to the next; the caller's
+// or, for a part whose names go in a dictionary kept by each thread from one
+// region (and one log) to the next:
+//   using Dictionary = ...;                   default-constructible
+//   void BeginRegion(Dictionary&);            before each region it counts
+//   void EndRegion();                         after it, and before each take
+// Each dictionary is used by one thread at a time, and the parts counted
+// with one dictionary are taken in the order they were counted. The caller's
 // `take` (a platform::Status(Part&)) takes the events collected so far and
 // leaves the part ready for more.
 template <typename Part>
@@ -120,19 +147,43 @@ class ParallelLineCounter {
     bool counted = false;
   };
 
+  // The dictionary of the calling thread is the first; each worker has one
+  // of its own.
+  using Dictionary = typename parallel_count::DictionaryOf<Part>::type;
+
+  void Begin(Part& part, Dictionary& dictionary) {
+    if constexpr (PartWithDictionary<Part>) {
+      part.BeginRegion(dictionary);
+    } else {
+      part.BeginRegion();
+    }
+  }
+  static void End(Part& part) {
+    if constexpr (PartWithDictionary<Part>) part.EndRegion();
+  }
+  Dictionary& DictionaryAt(size_t index) {
+    while (dictionaries_.size() <= index)
+      dictionaries_.push_back(std::make_unique<Dictionary>());
+    return *dictionaries_[index];
+  }
+
   template <typename Take>
   platform::Status CountInOrder(platform::InputFile& log, Take& take) {
     if (slots_.empty()) slots_.resize(1);
     Part& part = slots_.front().part;
-    part.BeginRegion();
+    Begin(part, DictionaryAt(0));
     platform::LineReader reader(log);
     // The part is taken whenever the reader has handed out all it holds, so
     // that the lines of a log still being written show before the reader
     // waits for more.
     platform::Status read = reader.ForEachLine(
         [&part](std::string_view line) { return part.CountLine(line); },
-        [&] { return take(part); });
+        [&] {
+          End(part);
+          return take(part);
+        });
     if (!read) return read;
+    End(part);
     return take(part);
   }
 
@@ -162,8 +213,16 @@ class ParallelLineCounter {
         (size - first) / (kRegionsPerWorker * pool_->size()),
         std::min(plan_.smallest_region_bytes, plan_.region_bytes),
         plan_.region_bytes);
-    const uint64_t regions =
-        1 + (size - first + region_bytes - 1) / region_bytes;
+    // Where each region begins. The regions after the first double in size
+    // up to region_bytes, so that the calling thread, done with the first,
+    // soon finds the next counted.
+    starts_.assign(1, 0);
+    for (uint64_t at = first, step = std::max<uint64_t>(first, 1); at < size;
+         step = std::min(2 * step, region_bytes)) {
+      starts_.push_back(at);
+      at += std::min(2 * step, region_bytes);
+    }
+    const uint64_t regions = starts_.size();
     const size_t slots = slots_.size();
     // The calling thread counts the small first region itself before the
     // workers start on the next ones: its first take waits for no thread
@@ -173,16 +232,16 @@ class ParallelLineCounter {
     bool stop = false;   // guarded by mutex_
     for (Slot& slot : slots_) slot.counted = false;
 
-    auto count = [&](uint64_t region) {
+    auto count = [&](uint64_t region, Dictionary& dictionary) {
       Slot& slot = slots_[region % slots];
-      const uint64_t begin =
-          region == 0 ? 0 : first + (region - 1) * region_bytes;
+      const uint64_t begin = starts_[region];
       // The last region goes on to wherever the file ends by then.
       const uint64_t end =
-          region + 1 == regions ? ~uint64_t{0} : first + region * region_bytes;
-      slot.part.BeginRegion();
+          region + 1 == regions ? ~uint64_t{0} : starts_[region + 1];
+      Begin(slot.part, dictionary);
       slot.read = parallel_count::CountRegion(
           log, begin, end, slot.part, slot.block.get(), plan_.block_bytes);
+      End(slot.part);
       {
         std::lock_guard lock(mutex_);
         slot.region = region;
@@ -192,7 +251,10 @@ class ParallelLineCounter {
     };
     // Each worker takes the next region whose slot is free, that is, whose
     // slot's last part has been taken.
+    std::atomic<size_t> next_dictionary{1};
+    for (size_t i = 0; i <= pool_->size(); ++i) DictionaryAt(i);
     const std::function<void()> work = [&] {
+      Dictionary& dictionary = *dictionaries_[next_dictionary.fetch_add(1)];
       for (;;) {
         const uint64_t region = next.fetch_add(1);
         if (region >= regions) return;
@@ -201,11 +263,11 @@ class ParallelLineCounter {
           freed_.wait(lock, [&] { return stop || taken + slots > region; });
           if (stop) return;
         }
-        count(region);
+        count(region, dictionary);
       }
     };
 
-    count(0);
+    count(0, *dictionaries_[0]);
     pool_->Start(work);
     platform::Status status;
     for (uint64_t region = 0; region < regions && status.ok(); ++region) {
@@ -242,6 +304,8 @@ class ParallelLineCounter {
 
   CountingPlan plan_;
   std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<Dictionary>> dictionaries_;
+  std::vector<uint64_t> starts_;  // of the regions of the log counted
   std::optional<platform::WorkerPool> pool_;
   std::mutex mutex_;
   std::condition_variable counted_;

@@ -3,6 +3,8 @@
 // of a report row.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -41,47 +43,92 @@ using CountLog = std::function<platform::Status(platform::InputFile& log)>;
 CountNewLogs(platform::FileSystem& fs, Ledger& ledger, const LogPair& logs,
              const CountLog& count);
 
-// What one thread makes of a region of a log: the names of the lines it
-// counts (their nodes or destinations) and their areas, each numbered in the
-// order met, and one event for each line counted.
+// The names one thread meets in the regions it counts (the lines' nodes or
+// destinations, and their areas), numbered in the order it meets them. The
+// thread keeps adding to them from one region to the next; the tally that
+// takes the parts reads only the names numbered before the part it takes.
+struct RegionDictionary {
+  NameIds names;
+  NameIds areas;
+
+  // Kept by the tally that takes the parts: for each name and area, its
+  // number in the tally and, once known, the row it counts in.
+  std::vector<uint32_t> name_key;
+  std::vector<int32_t> name_row;
+  std::vector<uint32_t> raw_area;
+  std::vector<int32_t> area_row;
+};
+
+// What one thread makes of a region of a log: one event for each line
+// counted, and how many lines each name and area counts, by their numbers
+// in the thread's dictionary.
 class RegionNames {
  public:
+  using Dictionary = RegionDictionary;
   struct Event {
     uint32_t name;  // the node or destination
     uint32_t area;
   };
 
-  const NameIds& names() const { return names_; }
-  const NameIds& areas() const { return areas_; }
+  const Dictionary& dictionary() const { return *dictionary_; }
+  Dictionary& dictionary() { return *dictionary_; }
+  const NameIds& names() const { return dictionary_->names; }
+  const NameIds& areas() const { return dictionary_->areas; }
+  // How many names and areas the dictionary held when the part was last
+  // counted into: those the part's events and counts can refer to.
+  uint32_t names_end() const { return names_end_; }
+  uint32_t areas_end() const { return areas_end_; }
   const std::vector<Event>& events() const { return events_; }
+  // Counted lines by name and by area number.
+  const std::vector<uint32_t>& name_counts() const { return name_counts_; }
+  const std::vector<uint32_t>& area_counts() const { return area_counts_; }
   // The lines read since the part was last taken, counted or not.
   uint64_t lines() const { return lines_; }
+
+  void EndRegion() {
+    names_end_ = static_cast<uint32_t>(dictionary_->names.size());
+    areas_end_ = static_cast<uint32_t>(dictionary_->areas.size());
+  }
   void Taken() {
     events_.clear();
+    std::fill(name_counts_.begin(), name_counts_.end(), 0);
+    std::fill(area_counts_.begin(), area_counts_.end(), 0);
     lines_ = 0;
   }
 
-  // Kept by the tally that takes the part: for each name and area of the
-  // part, its number in the tally and, once known, the row it counts in.
-  std::vector<uint32_t> name_key;
-  std::vector<int32_t> name_row;
-  std::vector<uint32_t> raw_area;
-  std::vector<int32_t> area_row;
-
  protected:
-  // Room for a region's events at once: a vector grown in steps would hand
-  // its old blocks back to the system, a stall for every thread.
-  void Reserve() {
+  // Starts a region counted with `dictionary`.
+  void Begin(Dictionary& dictionary) {
+    dictionary_ = &dictionary;
+    // Room for a region's events at once: a vector grown in steps would
+    // hand its old blocks back to the system, a stall for every thread.
     if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
+    if (name_counts_.size() < dictionary.names.size())
+      name_counts_.resize(dictionary.names.size());
+    if (area_counts_.size() < dictionary.areas.size())
+      area_counts_.resize(dictionary.areas.size());
+  }
+  [[gnu::always_inline]] uint32_t InternName(std::string_view name) {
+    const uint32_t id = dictionary_->names.Intern(name);
+    if (id == name_counts_.size()) name_counts_.push_back(0);
+    return id;
+  }
+  [[gnu::always_inline]] uint32_t InternArea(std::string_view area) {
+    const uint32_t id = dictionary_->areas.Intern(area);
+    if (id == area_counts_.size()) area_counts_.push_back(0);
+    return id;
   }
 
-  NameIds names_;
-  NameIds areas_;
+  Dictionary* dictionary_ = nullptr;
   std::vector<Event> events_;
+  std::vector<uint32_t> name_counts_;
+  std::vector<uint32_t> area_counts_;
   uint64_t lines_ = 0;
 
  private:
   static constexpr size_t kEventsAtOnce = size_t{1} << 15;
+  uint32_t names_end_ = 0;
+  uint32_t areas_end_ = 0;
 };
 
 // " " followed by a name, as the window shows the current area and node,

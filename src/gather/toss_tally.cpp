@@ -32,26 +32,37 @@ class TossPart : public RegionNames {
   // node in force when the region began, which only an earlier region knows.
   static constexpr uint32_t kCarried = ~uint32_t{0};
 
-  void BeginRegion() {
+  void BeginRegion(Dictionary& dictionary) {
     node_ = kCarried;
-    Reserve();
+    Begin(dictionary);
   }
 
   [[nodiscard]] platform::Status CountLine(std::string_view line) {
     ++lines_;
     const TossLine parsed = ParseTossLine(line);
-    if (parsed.node) node_ = names_.Intern(*parsed.node);
-    if (IsCountedTossArea(parsed.area))
-      events_.push_back({node_, areas_.Intern(parsed.area)});
+    if (parsed.node) node_ = InternName(*parsed.node);
+    if (IsCountedTossArea(parsed.area)) {
+      const uint32_t area = InternArea(parsed.area);
+      events_.push_back({node_, area});
+      ++(node_ == kCarried ? carried_count_ : name_counts_[node_]);
+      ++area_counts_[area];
+    }
     return platform::Status::Ok();
   }
 
   // The node in force after the last line counted; kCarried when no line of
   // the region gave one.
   uint32_t node_in_force() const { return node_; }
+  // Counted lines before any line of the region gave a node.
+  uint32_t carried_count() const { return carried_count_; }
+  void Taken() {
+    RegionNames::Taken();
+    carried_count_ = 0;
+  }
 
  private:
   uint32_t node_ = kCarried;
+  uint32_t carried_count_ = 0;
 };
 
 // The two tables and the running values of one call, over both logs, built
@@ -93,40 +104,89 @@ class TossCounter {
   // line's area.
   [[nodiscard]] platform::Status Take(TossPart& part) {
     Number(part);
+    if (!TakeCounts(part)) {
+      if (platform::Status s = TakeEvents(part); !s) return s;
+    }
+    Show(part);
+    if (part.node_in_force() != TossPart::kCarried)
+      carried_ = part.dictionary().name_key[part.node_in_force()];
+    part.Taken();
+    return platform::Status::Ok();
+  }
+
+  // When every node of the part has its row, and every area its row or no
+  // network, the lines count as they would one by one without looking
+  // anything up: the part's counts by name go straight to the rows.
+  bool TakeCounts(const TossPart& part) {
+    const RegionDictionary& dictionary = part.dictionary();
+    const std::vector<uint32_t>& nodes = part.name_counts();
+    const std::vector<uint32_t>& areas = part.area_counts();
+    if (part.carried_count() > 0 && node_rows_[carried_] < 0) return false;
+    for (uint32_t id = 0; id < part.names_end(); ++id) {
+      if (nodes[id] > 0 && node_rows_[dictionary.name_key[id]] < 0)
+        return false;
+    }
+    for (uint32_t id = 0; id < part.areas_end(); ++id) {
+      if (areas[id] == 0) continue;
+      const uint32_t raw = dictionary.raw_area[id];
+      if (area_rows_[raw_area_keys_[raw]] < 0 &&
+          networks_of_[raw] != kNoNetwork)
+        return false;
+    }
+    if (part.carried_count() > 0) {
+      node_counts_[static_cast<size_t>(node_rows_[carried_])] +=
+          part.carried_count();
+    }
+    for (uint32_t id = 0; id < part.names_end(); ++id) {
+      if (nodes[id] > 0) {
+        node_counts_[static_cast<size_t>(
+            node_rows_[dictionary.name_key[id]])] += nodes[id];
+      }
+    }
+    for (uint32_t id = 0; id < part.areas_end(); ++id) {
+      if (areas[id] == 0) continue;
+      const int32_t row = area_rows_[raw_area_keys_[dictionary.raw_area[id]]];
+      if (row >= 0) area_counts_[static_cast<size_t>(row)] += areas[id];
+    }
+    return true;
+  }
+
+  // The lines of `part` one by one, looking up the networks of new names.
+  [[nodiscard]] platform::Status TakeEvents(TossPart& part) {
+    RegionDictionary& dictionary = part.dictionary();
     for (const RegionNames::Event& event : part.events()) {
-      const int32_t node_row =
-          event.name == TossPart::kCarried ? -1 : part.name_row[event.name];
+      const int32_t node_row = event.name == TossPart::kCarried
+                                   ? -1
+                                   : dictionary.name_row[event.name];
       if (node_row >= 0) {
         ++node_counts_[static_cast<size_t>(node_row)];
       } else if (platform::Status s = NewNode(part, event); !s) {
         return s;
       }
-      const int32_t area_row = part.area_row[event.area];
+      const int32_t area_row = dictionary.area_row[event.area];
       if (area_row >= 0) {
         ++area_counts_[static_cast<size_t>(area_row)];
       } else if (platform::Status s = NewArea(part, event); !s) {
         return s;
       }
     }
-    Show(part);
-    if (part.node_in_force() != TossPart::kCarried)
-      carried_ = part.name_key[part.node_in_force()];
-    part.Taken();
     return platform::Status::Ok();
   }
 
-  // Numbers the names the part met since it was last taken.
+  // Numbers the names that the part's dictionary met since a part of it was
+  // last taken.
   void Number(TossPart& part) {
-    for (auto id = static_cast<uint32_t>(part.name_key.size());
-         id < part.names().size(); ++id) {
+    RegionDictionary& dictionary = part.dictionary();
+    for (auto id = static_cast<uint32_t>(dictionary.name_key.size());
+         id < part.names_end(); ++id) {
       const uint32_t key =
           node_keys_.Intern(store::TrimSpaces(part.names().name(id)));
       if (key == node_rows_.size()) node_rows_.push_back(-1);
-      part.name_key.push_back(key);
-      part.name_row.push_back(node_rows_[key]);
+      dictionary.name_key.push_back(key);
+      dictionary.name_row.push_back(node_rows_[key]);
     }
-    for (auto id = static_cast<uint32_t>(part.raw_area.size());
-         id < part.areas().size(); ++id) {
+    for (auto id = static_cast<uint32_t>(dictionary.raw_area.size());
+         id < part.areas_end(); ++id) {
       const std::string& name = part.areas().name(id);
       const uint32_t raw = raw_areas_.Intern(name);
       if (raw == raw_area_keys_.size()) {
@@ -135,34 +195,37 @@ class TossCounter {
         raw_area_keys_.push_back(key);
         networks_of_.push_back(kNotAsked);
       }
-      part.raw_area.push_back(raw);
-      part.area_row.push_back(area_rows_[raw_area_keys_[raw]]);
+      dictionary.raw_area.push_back(raw);
+      dictionary.area_row.push_back(area_rows_[raw_area_keys_[raw]]);
     }
   }
 
   // A node without a row yet (or the node carried in).
   [[nodiscard]] platform::Status NewNode(TossPart& part,
                                          const RegionNames::Event& event) {
-    const uint32_t key =
-        event.name == TossPart::kCarried ? carried_ : part.name_key[event.name];
+    RegionDictionary& dictionary = part.dictionary();
+    const uint32_t key = event.name == TossPart::kCarried
+                             ? carried_
+                             : dictionary.name_key[event.name];
     int32_t& row = node_rows_[key];
     if (row >= 0) {
       ++node_counts_[static_cast<size_t>(row)];
     } else {
-      auto network = NetworkOf(part.raw_area[event.area]);
+      auto network = NetworkOf(dictionary.raw_area[event.area]);
       if (!network) return network.error();
       if (*network < 0) return platform::Status::Ok();
       row = static_cast<int32_t>(
           nodes_.Add(node_keys_.name(key), NetworkIdText(*network), 0));
       node_counts_.push_back(1);
     }
-    if (event.name != TossPart::kCarried) part.name_row[event.name] = row;
+    if (event.name != TossPart::kCarried) dictionary.name_row[event.name] = row;
     return platform::Status::Ok();
   }
 
   [[nodiscard]] platform::Status NewArea(TossPart& part,
                                          const RegionNames::Event& event) {
-    const uint32_t raw = part.raw_area[event.area];
+    RegionDictionary& dictionary = part.dictionary();
+    const uint32_t raw = dictionary.raw_area[event.area];
     const uint32_t key = raw_area_keys_[raw];
     int32_t& row = area_rows_[key];
     if (row >= 0) {
@@ -175,7 +238,7 @@ class TossCounter {
           areas_.Add(area_keys_.name(key), NetworkIdText(*network), 0));
       area_counts_.push_back(1);
     }
-    part.area_row[event.area] = row;
+    dictionary.area_row[event.area] = row;
     return platform::Status::Ok();
   }
 
