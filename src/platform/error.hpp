@@ -48,7 +48,10 @@ const char* ErrorNumberText(int number);
 
 class [[nodiscard]] Status {
  public:
-  Status() = default;
+  // Written out, not defaulted: `Status{}` then only marks the error absent
+  // instead of zeroing all of it, and the counting of a log makes one for
+  // every line.
+  Status() noexcept {}  // NOLINT(modernize-use-equals-default)
   Status(Error error)
       : error_(std::move(error)) {}  // NOLINT: implicit by design
   static Status Ok() { return {}; }
