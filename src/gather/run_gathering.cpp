@@ -72,11 +72,20 @@ class Run {
   // again, at most kTries times in all. An error that ends the run sets its
   // window message first.
   Status Attempt(const std::function<Status()>& action);
+  // The same for an action whose first try gave `first`.
+  Status Attempt(const std::function<Status()>& action, Status first);
   Status CaptureListings();
   Status TakeListings(bool& any_log);
   Status LockAndRecover();
   Status Count(std::unique_ptr<platform::OutputFile>& report);
   Status CheckLogsUnchanged(bool& unchanged);
+  // The journal is written while the logs are counted (it holds the files
+  // as the lock found them, and nothing changes them before the appends);
+  // the appends wait until it is on disk. A run that appends nothing
+  // removes it again.
+  void StartJournal();
+  Status JournalWritten();
+  void DropJournal();
   Status AppendRecords();
   Status UpdateLedger();
 
@@ -90,23 +99,33 @@ class Run {
   std::vector<std::string> toss_listing_;
   TossTally toss_;
   PacketTally packets_;
+  // Last: the journal's writing ends before what it uses goes.
+  std::unique_ptr<platform::FileSystem::Aside> journal_written_;
 };
 
+Status TryOnce(const std::function<Status()>& action) {
+  try {
+    return action();
+  } catch (const std::bad_alloc&) {
+    return platform::MakeError(platform::kOutOfMemory, "", "while gathering");
+  }
+}
+
 Status Run::Attempt(const std::function<Status()>& action) {
+  return Attempt(action, TryOnce(action));
+}
+
+Status Run::Attempt(const std::function<Status()>& action, Status first) {
+  Status status = std::move(first);
   for (int attempt = 1;; ++attempt) {
-    Status status;
-    try {
-      status = action();
-    } catch (const std::bad_alloc&) {
-      status =
-          platform::MakeError(platform::kOutOfMemory, "", "while gathering");
-    }
     if (status.ok()) return status;
     const int number = status.error().number;
-    if (Classify(number) == OnError::Retry && attempt < kTries) continue;
-    if (number == platform::kFileNotFound)
-      context_.window.SetText(ui::Control::Text9, kMissingFile);
-    return status;
+    if (Classify(number) != OnError::Retry || attempt >= kTries) {
+      if (number == platform::kFileNotFound)
+        context_.window.SetText(ui::Control::Text9, kMissingFile);
+      return status;
+    }
+    status = TryOnce(action);
   }
 }
 
@@ -144,9 +163,32 @@ Status Run::LockAndRecover() {
   });
 }
 
+void Run::StartJournal() {
+  if (journal_written_) return;
+  journal_written_ = context_.fs.RunAside([this] {
+    return TryOnce([this] { return journal_.Begin(context_.files); });
+  });
+}
+
+Status Run::JournalWritten() {
+  auto write = [this] { return journal_.Begin(context_.files); };
+  if (!journal_written_) return Attempt(write);
+  Status first = journal_written_->Wait();
+  journal_written_.reset();
+  return Attempt(write, std::move(first));
+}
+
+void Run::DropJournal() {
+  if (!journal_written_) return;
+  const bool written = journal_written_->Wait().ok();
+  journal_written_.reset();
+  // One that stays behind holds the files as they are: the next run's
+  // rollback changes nothing.
+  if (written) (void)journal_.Commit();
+}
+
 Status Run::AppendRecords() {
-  if (Status s = Attempt([&] { return journal_.Begin(context_.files); }); !s)
-    return s;
+  if (Status s = JournalWritten(); !s) return s;
   store::StatisticsFiles& files = context_.files;
   struct Target {
     platform::RandomFile& file;
@@ -250,7 +292,8 @@ Status Run::Count(std::unique_ptr<platform::OutputFile>& report) {
         if (!std::exchange(first_try, false)) {
           if (Status reopened = open_report(); !reopened) return reopened;
         }
-        auto tally = TallyTossLogs(context_, ledger_, networks, *report);
+        auto tally = TallyTossLogs(context_, ledger_, networks, *report,
+                                   [this] { StartJournal(); });
         if (!tally) return tally.error();
         toss_ = std::move(*tally);
         return Status::Ok();
@@ -319,17 +362,22 @@ Status Run::Go() {
   // A tosser that writes a log during the counting makes the run count
   // again from fresh listings, a bounded number of times.
   std::unique_ptr<platform::OutputFile> report;
+  auto ending = [this](Status status) {
+    DropJournal();
+    return status;
+  };
   for (int round = 1;; ++round) {
-    if (Status s = Count(report); !s) return s;
-    if (toss_.both_counted_before) return report->Close();
+    if (Status s = Count(report); !s) return ending(s);
+    if (toss_.both_counted_before) return ending(report->Close());
     bool unchanged = false;
-    if (Status s = CheckLogsUnchanged(unchanged); !s) return s;
+    if (Status s = CheckLogsUnchanged(unchanged); !s) return ending(s);
     if (unchanged) break;
     if (round == kTries) {
-      return platform::MakeError(platform::kPathFileAccessError, kTossListing,
-                                 "the tosser's logs changed while counted");
+      return ending(
+          platform::MakeError(platform::kPathFileAccessError, kTossListing,
+                              "the tosser's logs changed while counted"));
     }
-    if (Status s = TakeListings(any_log); !s) return s;
+    if (Status s = TakeListings(any_log); !s) return ending(s);
   }
 
   // Records go in only now that both tallies have finished: a run that ends

@@ -2,6 +2,7 @@
 #include "gather/toss_tally.hpp"
 
 #include <charconv>
+#include <utility>
 
 #include "gather/name_table.hpp"
 #include "gather/parallel_count.hpp"
@@ -343,15 +344,19 @@ void WriteAreaTable(ReportText& out, const NameTable& areas,
 
 }  // namespace
 
-platform::Result<TossTally> TallyTossLogs(GatherContext& context,
-                                          Ledger& ledger,
-                                          NetworkLookup& networks,
-                                          platform::OutputFile& report) {
+platform::Result<TossTally> TallyTossLogs(
+    GatherContext& context, Ledger& ledger, NetworkLookup& networks,
+    platform::OutputFile& report,
+    const std::function<void()>& before_counting) {
   TossTally tally;
   TossCounter counter(context.window, networks, context.counting);
+  bool counting = false;
   auto counted = CountNewLogs(
-      context.fs, ledger, kTossLogs,
-      [&counter](platform::InputFile& log) { return counter.Count(log); });
+      context.fs, ledger, kTossLogs, [&](platform::InputFile& log) {
+        if (!std::exchange(counting, true) && before_counting)
+          before_counting();
+        return counter.Count(log);
+      });
   if (!counted) return counted.error();
   if (!*counted) {
     context.window.SetText(ui::Control::Text9, "VFIDO1 previously processed.");

@@ -3,6 +3,7 @@
 // area, and the first part of the run report.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,11 @@ struct TossTally {
 // Counts the toss logs not counted before and writes report part 1 to
 // `report` in one piece, after all counting. Appends no records. A missing
 // VFIDO1.TOS (always opened first), a missing VFIDO0.TOS when it is to be
-// counted, or a missing temp2.dat is error 53.
+// counted, or a missing temp2.dat is error 53. `before_counting`, when
+// given, is called before the first log is counted.
 [[nodiscard]] platform::Result<TossTally> TallyTossLogs(
     GatherContext& context, Ledger& ledger, NetworkLookup& networks,
-    platform::OutputFile& report);
+    platform::OutputFile& report,
+    const std::function<void()>& before_counting = {});
 
 }  // namespace zorvikan::gather

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -115,6 +116,17 @@ class FileSystem {
     for (RandomFile* file : files) synced.push_back(file->Sync());
     return synced;
   }
+  // Work that RunAside started; Wait() gives its status once it has ended.
+  class Aside {
+   public:
+    virtual ~Aside() = default;
+    [[nodiscard]] virtual Status Wait() = 0;
+  };
+  // Runs `work`, which uses this file system, while the caller goes on where
+  // the file system has a thread for it, else (as here) at once. The caller
+  // leaves alone whatever `work` uses until Wait() has returned.
+  [[nodiscard]] virtual std::unique_ptr<Aside> RunAside(
+      const std::function<Status()>& work);
   // Replaces `to` by `from` in one step.
   [[nodiscard]] virtual Status Rename(std::string_view from,
                                       std::string_view to) = 0;

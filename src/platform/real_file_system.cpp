@@ -420,6 +420,37 @@ std::vector<Status> RealFileSystem::SyncTogether(
   return synced;
 }
 
+namespace {
+
+// Work on a thread of its own; the thread ends with the work.
+class ThreadAside final : public FileSystem::Aside {
+ public:
+  explicit ThreadAside(std::function<Status()> work)
+      : thread_([this, work = std::move(work)] { status_ = work(); }) {}
+  ~ThreadAside() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  Status Wait() override {
+    if (thread_.joinable()) thread_.join();
+    return status_;
+  }
+
+ private:
+  Status status_;
+  std::thread thread_;  // last: it starts once status_ is there
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem::Aside> RealFileSystem::RunAside(
+    const std::function<Status()>& work) {
+  try {
+    return std::make_unique<ThreadAside>(work);
+  } catch (const std::system_error&) {
+    return FileSystem::RunAside(work);  // no thread to be had
+  }
+}
+
 Status RealFileSystem::Discard(std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();

@@ -27,6 +27,7 @@ class RealFileSystem final : public FileSystem {
   Status Remove(std::string_view path) override;
   Status Discard(std::string_view path) override;
   std::vector<Status> SyncTogether(std::span<RandomFile* const> files) override;
+  std::unique_ptr<Aside> RunAside(const std::function<Status()>& work) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Result<std::vector<DirEntry>> ListCurrentDirectory() override;
   std::string CurrentDirectoryName() override;

@@ -3,6 +3,8 @@
 // ledger exactly as one uninterrupted run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gather/run_gathering.hpp"
 #include "gather/tally_board.hpp"
 #include "support/fake_clock.hpp"
@@ -123,6 +125,53 @@ TEST(CrashSafetyTest, AFailureAtAnyOperationEndsTheRunCleanly) {
     }
     EXPECT_EQ(board.Kept(), expected);
   }
+}
+
+// The journal goes to disk while the logs are counted, so it is there
+// before the first log is read, and only in a run that counts a log; a run
+// that ends without appending takes it away again.
+TEST(CrashSafetyTest,
+     TheJournalCoversTheCountingAndGoesWithARunThatAppendsNothing) {
+  auto position = [](const std::vector<std::string>& operations,
+                     const std::string& operation) {
+    return std::find(operations.begin(), operations.end(), operation) -
+           operations.begin();
+  };
+  const std::string journal = "OpenOutput DATA\\zorvikan.jnl";
+
+  Board board;
+  ASSERT_TRUE(board.Gather());
+  const std::vector<std::string> counted = board.fs.operations();
+  EXPECT_EQ(std::count(counted.begin(), counted.end(), journal), 1);
+  EXPECT_LT(position(counted, "Lock DATA\\zorvikan.lck"),
+            position(counted, journal));
+  EXPECT_LT(position(counted, journal),
+            position(counted, "OpenInput VFIDO0.TOS"));
+  EXPECT_FALSE(board.fs.Exists("DATA\\zorvikan.jnl"));
+
+  // Nothing new to count: no journal at all.
+  board.fs.ClearOperations();
+  ASSERT_TRUE(board.Gather());
+  EXPECT_EQ(position(board.fs.operations(), journal),
+            static_cast<std::ptrdiff_t>(board.fs.operations().size()));
+
+  // A run that fails in the middle of its counting leaves the files as they
+  // were, without a journal; the next run counts the logs once.
+  Board failing;
+  const std::vector<std::string> before = failing.Kept();
+  ASSERT_TRUE(failing.fs.Remove("AREAS\\AMIGA.NET").ok());
+  failing.fs.ClearOperations();
+  EXPECT_FALSE(failing.Gather());
+  EXPECT_EQ(std::count(failing.fs.operations().begin(),
+                       failing.fs.operations().end(), journal),
+            1);
+  EXPECT_FALSE(failing.fs.Exists("DATA\\zorvikan.jnl"));
+  EXPECT_EQ(failing.Kept(), before);
+  failing.fs.Create("AREAS\\AMIGA.NET", "3=\r\n");
+  ASSERT_TRUE(failing.Gather());
+  Board reference;
+  ASSERT_TRUE(reference.Gather());
+  EXPECT_EQ(failing.Kept(), reference.Kept());
 }
 
 }  // namespace
