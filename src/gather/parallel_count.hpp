@@ -189,8 +189,9 @@ class ParallelLineCounter {
 
   // Slots for a few regions per worker, so that the workers read on while
   // the calling thread takes a slow part (the first, whose every name is
-  // new and needs its network looked up).
-  static constexpr size_t kSlotsPerWorker = 4;
+  // new and needs its network looked up): on a hub's log of some 40 MB,
+  // most of the log is counted by the time those lookups end.
+  static constexpr size_t kSlotsPerWorker = 6;
   static constexpr uint64_t kRegionsPerWorker = 3;
   void Prepare() {
     if (pool_) return;
