@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/line_reader.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace zorvikan::gather {
 
@@ -20,6 +23,19 @@ inline size_t CountingThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp<size_t>(cores, 1, kMost);
 }
+
+// Worker threads that the counters given one plan share: started when a log
+// first needs them, ended with the last copy of the plan.
+class CountingWorkers {
+ public:
+  platform::WorkerPool& Get(size_t threads) {
+    if (!pool_) pool_.emplace(threads);
+    return *pool_;
+  }
+
+ private:
+  std::optional<platform::WorkerPool> pool_;
+};
 
 struct CountingPlan {
   // Threads in all, the calling one included.
@@ -35,6 +51,9 @@ struct CountingPlan {
   size_t block_bytes = platform::LineReader::kDefaultBlock;
   // A log smaller than this is read by the calling thread alone.
   uint64_t parallel_from = uint64_t{2} << 20;
+  // The threads of the counters given this plan, who count one after the
+  // other; without, each counter starts threads of its own.
+  std::shared_ptr<CountingWorkers> workers = nullptr;
 };
 
 }  // namespace zorvikan::gather

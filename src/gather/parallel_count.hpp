@@ -195,7 +195,8 @@ class ParallelLineCounter {
   static constexpr uint64_t kRegionsPerWorker = 3;
   void Prepare() {
     if (pool_) return;
-    pool_.emplace(plan_.threads - 1);
+    pool_ = plan_.workers ? &plan_.workers->Get(plan_.threads - 1)
+                          : &own_pool_.emplace(plan_.threads - 1);
     const size_t slots = std::max<size_t>(2, kSlotsPerWorker * pool_->size());
     if (slots_.size() < slots) slots_.resize(slots);
     for (Slot& slot : slots_) {
@@ -307,7 +308,8 @@ class ParallelLineCounter {
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<Dictionary>> dictionaries_;
   std::vector<uint64_t> starts_;  // of the regions of the log counted
-  std::optional<platform::WorkerPool> pool_;
+  std::optional<platform::WorkerPool> own_pool_;
+  platform::WorkerPool* pool_ = nullptr;  // the plan's or its own
   std::mutex mutex_;
   std::condition_variable counted_;
   std::condition_variable freed_;

@@ -5,6 +5,7 @@
 #include "gather/run_gathering.hpp"
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -397,7 +398,11 @@ Status Run::Go() {
 }  // namespace
 
 platform::Status RunGathering(GatherContext& context) {
-  Run run(context);
+  // Both tallies count with the same threads.
+  GatherContext shared = context;
+  if (!shared.counting.workers)
+    shared.counting.workers = std::make_shared<CountingWorkers>();
+  Run run(shared);
   return run.Go();
 }
 

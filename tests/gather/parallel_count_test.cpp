@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
 }
 
 // Plans that cut small logs into many regions, with reading blocks smaller
-// than most lines.
+// than most lines. The counters given the second share their threads.
 std::vector<CountingPlan> SmallPlans() {
   return {
       {.threads = 2,
@@ -87,7 +88,8 @@ std::vector<CountingPlan> SmallPlans() {
        .region_bytes = 1000,
        .first_region_bytes = 1,
        .block_bytes = 64,
-       .parallel_from = 0},
+       .parallel_from = 0,
+       .workers = std::make_shared<CountingWorkers>()},
       {.threads = 3,
        .region_bytes = 5,
        .first_region_bytes = 5,
