@@ -2,12 +2,21 @@
 #include "store/report_text.hpp"
 
 #include <charconv>
+#include <cstdint>
 
 namespace zorvikan::store {
 namespace {
 
 // The decimal digits of a non-negative 128-bit value.
 std::string Digits(unsigned __int128 value) {
+  if (value <= UINT64_MAX) {
+    // Most values: 64-bit divisions, not calls into the 128-bit ones.
+    char buffer[20];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer,
+                                   static_cast<uint64_t>(value));
+    (void)ec;  // 20 bytes hold every 64-bit value
+    return std::string(buffer, end);
+  }
   char buffer[40];
   char* end = buffer + sizeof buffer;
   char* begin = end;
@@ -55,8 +64,16 @@ std::string PercentageText(int64_t count, int64_t total) {
   const unsigned __int128 numerator =
       Magnitude(static_cast<__int128>(count) * 1000);
   const unsigned __int128 denominator = Magnitude(total);
-  unsigned __int128 tenths = numerator / denominator;
-  if (2 * (numerator % denominator) >= denominator) ++tenths;
+  unsigned __int128 tenths;
+  if (numerator <= UINT64_MAX / 2) {
+    // The counts of a run or a report: 64-bit arithmetic gives the same.
+    const auto n = static_cast<uint64_t>(numerator);
+    const auto d = static_cast<uint64_t>(denominator);
+    tenths = n / d + (2 * (n % d) >= d ? 1 : 0);
+  } else {
+    tenths = numerator / denominator;
+    if (2 * (numerator % denominator) >= denominator) ++tenths;
+  }
   const bool negative = (count < 0) != (total < 0) && tenths != 0;
   std::string text = negative ? "-" : "";
   text += Digits(tenths / 10);

@@ -51,6 +51,10 @@ TEST(PercentageTextTest, RoundsHalfAwayFromZeroWithOneDecimal) {
       {3, -1, "-300.0 %"},
       {-1, 2001, "0.0 %"},
       {40, 3, "1333.3 %"},
+      // Either side of where 64-bit arithmetic stops being enough.
+      {9223372036854775, 3, "307445734561825833.3 %"},
+      {9223372036854775, 7, "131762457669353928.6 %"},
+      {9223372036854776, 3, "307445734561825866.7 %"},
       {std::numeric_limits<int64_t>::max(), 1, "922337203685477580700.0 %"},
       {std::numeric_limits<int64_t>::max() - 1,
        std::numeric_limits<int64_t>::max(), "100.0 %"},
