@@ -158,6 +158,17 @@ class ParallelLineCounter {
       part.BeginRegion();
     }
   }
+  // Begin on a thread of the pool, which lets nothing be thrown.
+  platform::Status BeginOnWorker(Part& part, Dictionary& dictionary,
+                                 const platform::InputFile& log) noexcept {
+    try {
+      Begin(part, dictionary);
+      return platform::Status::Ok();
+    } catch (const std::bad_alloc&) {
+      return platform::MakeError(platform::kOutOfMemory, log.path(),
+                                 "while counting");
+    }
+  }
   static void End(Part& part) {
     if constexpr (PartWithDictionary<Part>) part.EndRegion();
   }
@@ -211,10 +222,11 @@ class ParallelLineCounter {
                                   Take& take) {
     const uint64_t first = std::min(plan_.first_region_bytes, size);
     // A log of a few megabytes still gives every worker a few regions.
-    const uint64_t region_bytes = std::clamp<uint64_t>(
-        (size - first) / (kRegionsPerWorker * pool_->size()),
-        std::min(plan_.smallest_region_bytes, plan_.region_bytes),
-        plan_.region_bytes);
+    const uint64_t region_bytes = std::max<uint64_t>(
+        1, std::clamp<uint64_t>(
+               (size - first) / (kRegionsPerWorker * pool_->size()),
+               std::min(plan_.smallest_region_bytes, plan_.region_bytes),
+               plan_.region_bytes));
     // Where each region begins. The regions after the first double in size
     // up to region_bytes, so that the calling thread, done with the first,
     // soon finds the next counted.
@@ -240,9 +252,11 @@ class ParallelLineCounter {
       // The last region goes on to wherever the file ends by then.
       const uint64_t end =
           region + 1 == regions ? ~uint64_t{0} : starts_[region + 1];
-      Begin(slot.part, dictionary);
-      slot.read = parallel_count::CountRegion(
-          log, begin, end, slot.part, slot.block.get(), plan_.block_bytes);
+      slot.read = BeginOnWorker(slot.part, dictionary, log);
+      if (slot.read.ok()) {
+        slot.read = parallel_count::CountRegion(
+            log, begin, end, slot.part, slot.block.get(), plan_.block_bytes);
+      }
       End(slot.part);
       {
         std::lock_guard lock(mutex_);

@@ -181,11 +181,15 @@ Status Run::JournalWritten() {
 
 void Run::DropJournal() {
   if (!journal_written_) return;
-  const bool written = journal_written_->Wait().ok();
+  // Whatever became of the writing (even a journal cut short), the file
+  // goes. One that stays behind for all that holds the files as they are:
+  // the next run's rollback changes nothing.
+  try {
+    (void)journal_written_->Wait();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the run ends anyway
+  }
   journal_written_.reset();
-  // One that stays behind holds the files as they are: the next run's
-  // rollback changes nothing.
-  if (written) (void)journal_.Commit();
+  (void)journal_.Commit();
 }
 
 Status Run::AppendRecords() {

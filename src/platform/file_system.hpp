@@ -116,7 +116,8 @@ class FileSystem {
     for (RandomFile* file : files) synced.push_back(file->Sync());
     return synced;
   }
-  // Work that RunAside started; Wait() gives its status once it has ended.
+  // Work that RunAside started; Wait() gives its status once it has ended,
+  // or throws what it threw.
   class Aside {
    public:
     virtual ~Aside() = default;

@@ -12,8 +12,10 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace zorvikan::platform {
 namespace {
@@ -426,18 +428,26 @@ namespace {
 class ThreadAside final : public FileSystem::Aside {
  public:
   explicit ThreadAside(std::function<Status()> work)
-      : thread_([this, work = std::move(work)] { status_ = work(); }) {}
+      : thread_([this, work = std::move(work)] {
+          try {
+            status_ = work();
+          } catch (...) {
+            thrown_ = std::current_exception();
+          }
+        }) {}
   ~ThreadAside() override {
     if (thread_.joinable()) thread_.join();
   }
   Status Wait() override {
     if (thread_.joinable()) thread_.join();
+    if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
     return status_;
   }
 
  private:
   Status status_;
-  std::thread thread_;  // last: it starts once status_ is there
+  std::exception_ptr thrown_;
+  std::thread thread_;  // last: it starts once the rest is there
 };
 
 }  // namespace

@@ -172,6 +172,14 @@ TEST(CrashSafetyTest,
   Board reference;
   ASSERT_TRUE(reference.Gather());
   EXPECT_EQ(failing.Kept(), reference.Kept());
+
+  // So does one whose journal could not even be synced.
+  Board cut;
+  ASSERT_TRUE(cut.fs.Remove("AREAS\\AMIGA.NET").ok());
+  cut.fs.FailOn("Sync", "DATA\\zorvikan.jnl", platform::kDeviceIoError);
+  EXPECT_FALSE(cut.Gather());
+  EXPECT_FALSE(cut.fs.Exists("DATA\\zorvikan.jnl"));
+  EXPECT_EQ(cut.Kept(), before);
 }
 
 }  // namespace

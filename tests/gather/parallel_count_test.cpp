@@ -159,6 +159,30 @@ TEST(ParallelCountTest, HandsOnTheLinesInTheOrderOfTheLog) {
   }
 }
 
+// Regions worked out as empty (a plan of no size) still cover the log.
+TEST(ParallelCountTest, APlanOfEmptyRegionsStillCountsEveryLine) {
+  const std::string text = RandomText(7, 40);
+  const CountingPlan plan{.threads = 4,
+                          .region_bytes = 0,
+                          .first_region_bytes = 1,
+                          .smallest_region_bytes = 0,
+                          .block_bytes = 16,
+                          .parallel_from = 0};
+  ParallelLineCounter<LinePart> counter(plan);
+  SharedInput input(text);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(counter
+                  .Count(input,
+                         [&](LinePart& part) {
+                           lines.insert(lines.end(), part.lines.begin(),
+                                        part.lines.end());
+                           part.lines.clear();
+                           return platform::Status::Ok();
+                         })
+                  .ok());
+  EXPECT_EQ(lines, LinesOf(text));
+}
+
 TEST(ParallelCountTest, AReadErrorComesAfterTheLinesBeforeIt) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\r\n";

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 #include "support/temp_dir.hpp"
 
 namespace zorvikan::platform {
@@ -133,4 +136,24 @@ TEST(RealFileSystemTest, ASecondLockWaitsThenGivesUp) {
 }
 
 }  // namespace
+// Work set aside runs on a thread of its own while the caller goes on; what
+// it gives, or what it throws, comes out of Wait().
+TEST(RealFileSystemTest, WorkSetAsideRunsBesideTheCaller) {
+  TempDir dir;
+  RealFileSystem fs = WithDriveC(dir);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id ran_on;
+  auto done = fs.RunAside([&] {
+    ran_on = std::this_thread::get_id();
+    return Status(MakeError(kDiskFull, "C:\\X"));
+  });
+  const Status status = done->Wait();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().number, kDiskFull);
+  EXPECT_NE(ran_on, caller);
+
+  auto thrown = fs.RunAside([]() -> Status { throw std::runtime_error("x"); });
+  EXPECT_THROW((void)thrown->Wait(), std::runtime_error);
+}
+
 }  // namespace zorvikan::platform
