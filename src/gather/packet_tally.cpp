@@ -28,7 +28,7 @@ class PacketPart : public RegionNames {
       const uint32_t destination = InternName(message->destination);
       const uint32_t area = InternArea(message->area);
       events_.push_back({destination, area});
-      ++name_counts_[destination];
+      CountName(destination);
     }
     return platform::Status::Ok();
   }
@@ -79,14 +79,12 @@ class PacketCounter {
   bool TakeCounts(const PacketPart& part) {
     const RegionDictionary& dictionary = part.dictionary();
     const std::vector<uint32_t>& counts = part.name_counts();
-    for (uint32_t id = 0; id < part.names_end(); ++id) {
-      if (counts[id] > 0 && rows_[dictionary.name_key[id]] < 0) return false;
+    for (uint32_t id : part.names_counted()) {
+      if (rows_[dictionary.name_key[id]] < 0) return false;
     }
-    for (uint32_t id = 0; id < part.names_end(); ++id) {
-      if (counts[id] > 0) {
-        counts_[static_cast<size_t>(rows_[dictionary.name_key[id]])] +=
-            counts[id];
-      }
+    for (uint32_t id : part.names_counted()) {
+      counts_[static_cast<size_t>(rows_[dictionary.name_key[id]])] +=
+          counts[id];
     }
     return true;
   }

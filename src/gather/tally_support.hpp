@@ -79,9 +79,11 @@ class RegionNames {
   uint32_t names_end() const { return names_end_; }
   uint32_t areas_end() const { return areas_end_; }
   const std::vector<Event>& events() const { return events_; }
-  // Counted lines by name and by area number.
+  // Counted lines by name and by area number, and the numbers counted.
   const std::vector<uint32_t>& name_counts() const { return name_counts_; }
   const std::vector<uint32_t>& area_counts() const { return area_counts_; }
+  const std::vector<uint32_t>& names_counted() const { return names_counted_; }
+  const std::vector<uint32_t>& areas_counted() const { return areas_counted_; }
   // The lines read since the part was last taken, counted or not.
   uint64_t lines() const { return lines_; }
 
@@ -89,10 +91,15 @@ class RegionNames {
     names_end_ = static_cast<uint32_t>(dictionary_->names.size());
     areas_end_ = static_cast<uint32_t>(dictionary_->areas.size());
   }
+  // Only the counts of the names counted are cleared: a part is taken after
+  // every block of a log read by one thread, and a dictionary can hold
+  // millions of names.
   void Taken() {
     events_.clear();
-    std::fill(name_counts_.begin(), name_counts_.end(), 0);
-    std::fill(area_counts_.begin(), area_counts_.end(), 0);
+    for (uint32_t id : names_counted_) name_counts_[id] = 0;
+    for (uint32_t id : areas_counted_) area_counts_[id] = 0;
+    names_counted_.clear();
+    areas_counted_.clear();
     lines_ = 0;
   }
 
@@ -118,11 +125,19 @@ class RegionNames {
     if (id == area_counts_.size()) area_counts_.push_back(0);
     return id;
   }
+  [[gnu::always_inline]] void CountName(uint32_t id) {
+    if (name_counts_[id]++ == 0) names_counted_.push_back(id);
+  }
+  [[gnu::always_inline]] void CountArea(uint32_t id) {
+    if (area_counts_[id]++ == 0) areas_counted_.push_back(id);
+  }
 
   Dictionary* dictionary_ = nullptr;
   std::vector<Event> events_;
   std::vector<uint32_t> name_counts_;
   std::vector<uint32_t> area_counts_;
+  std::vector<uint32_t> names_counted_;
+  std::vector<uint32_t> areas_counted_;
   uint64_t lines_ = 0;
 
  private:

@@ -45,8 +45,12 @@ class TossPart : public RegionNames {
     if (IsCountedTossArea(parsed.area)) {
       const uint32_t area = InternArea(parsed.area);
       events_.push_back({node_, area});
-      ++(node_ == kCarried ? carried_count_ : name_counts_[node_]);
-      ++area_counts_[area];
+      if (node_ == kCarried) {
+        ++carried_count_;
+      } else {
+        CountName(node_);
+      }
+      CountArea(area);
     }
     return platform::Status::Ok();
   }
@@ -123,12 +127,10 @@ class TossCounter {
     const std::vector<uint32_t>& nodes = part.name_counts();
     const std::vector<uint32_t>& areas = part.area_counts();
     if (part.carried_count() > 0 && node_rows_[carried_] < 0) return false;
-    for (uint32_t id = 0; id < part.names_end(); ++id) {
-      if (nodes[id] > 0 && node_rows_[dictionary.name_key[id]] < 0)
-        return false;
+    for (uint32_t id : part.names_counted()) {
+      if (node_rows_[dictionary.name_key[id]] < 0) return false;
     }
-    for (uint32_t id = 0; id < part.areas_end(); ++id) {
-      if (areas[id] == 0) continue;
+    for (uint32_t id : part.areas_counted()) {
       const uint32_t raw = dictionary.raw_area[id];
       if (area_rows_[raw_area_keys_[raw]] < 0 &&
           networks_of_[raw] != kNoNetwork)
@@ -138,14 +140,11 @@ class TossCounter {
       node_counts_[static_cast<size_t>(node_rows_[carried_])] +=
           part.carried_count();
     }
-    for (uint32_t id = 0; id < part.names_end(); ++id) {
-      if (nodes[id] > 0) {
-        node_counts_[static_cast<size_t>(
-            node_rows_[dictionary.name_key[id]])] += nodes[id];
-      }
+    for (uint32_t id : part.names_counted()) {
+      node_counts_[static_cast<size_t>(node_rows_[dictionary.name_key[id]])] +=
+          nodes[id];
     }
-    for (uint32_t id = 0; id < part.areas_end(); ++id) {
-      if (areas[id] == 0) continue;
+    for (uint32_t id : part.areas_counted()) {
       const int32_t row = area_rows_[raw_area_keys_[dictionary.raw_area[id]]];
       if (row >= 0) area_counts_[static_cast<size_t>(row)] += areas[id];
     }
