@@ -92,15 +92,8 @@ class PacketCounter {
   // Numbers the names that the part's dictionary met since a part of it was
   // last taken.
   void Number(PacketPart& part) {
+    NumberNames(part, destination_keys_, rows_);
     RegionDictionary& dictionary = part.dictionary();
-    for (auto id = static_cast<uint32_t>(dictionary.name_key.size());
-         id < part.names_end(); ++id) {
-      const uint32_t key =
-          destination_keys_.Intern(store::TrimSpaces(part.names().name(id)));
-      if (key == rows_.size()) rows_.push_back(-1);
-      dictionary.name_key.push_back(key);
-      dictionary.name_row.push_back(rows_[key]);
-    }
     for (auto id = static_cast<uint32_t>(dictionary.raw_area.size());
          id < part.areas_end(); ++id) {
       const uint32_t raw = raw_areas_.Intern(part.areas().name(id));

@@ -146,6 +146,21 @@ class RegionNames {
   uint32_t areas_end_ = 0;
 };
 
+// Numbers the names that `part`'s dictionary met since a part of it was last
+// taken: each name, leading and trailing spaces removed, gets its number in
+// `keys` and the row `rows` holds for it (-1 for a name new to `keys`).
+inline void NumberNames(RegionNames& part, NameIds& keys,
+                        std::vector<int32_t>& rows) {
+  RegionDictionary& dictionary = part.dictionary();
+  for (auto id = static_cast<uint32_t>(dictionary.name_key.size());
+       id < part.names_end(); ++id) {
+    const uint32_t key = keys.Intern(store::TrimSpaces(part.names().name(id)));
+    if (key == rows.size()) rows.push_back(-1);
+    dictionary.name_key.push_back(key);
+    dictionary.name_row.push_back(rows[key]);
+  }
+}
+
 // " " followed by a name, as the window shows the current area and node,
 // built in one reused buffer.
 class WindowName {

@@ -176,15 +176,8 @@ class TossCounter {
   // Numbers the names that the part's dictionary met since a part of it was
   // last taken.
   void Number(TossPart& part) {
+    NumberNames(part, node_keys_, node_rows_);
     RegionDictionary& dictionary = part.dictionary();
-    for (auto id = static_cast<uint32_t>(dictionary.name_key.size());
-         id < part.names_end(); ++id) {
-      const uint32_t key =
-          node_keys_.Intern(store::TrimSpaces(part.names().name(id)));
-      if (key == node_rows_.size()) node_rows_.push_back(-1);
-      dictionary.name_key.push_back(key);
-      dictionary.name_row.push_back(node_rows_[key]);
-    }
     for (auto id = static_cast<uint32_t>(dictionary.raw_area.size());
          id < part.areas_end(); ++id) {
       const std::string& name = part.areas().name(id);

@@ -62,6 +62,18 @@ struct LinePart {
   std::vector<std::string> lines;
 };
 
+// Counts `input` by `plan`, and puts the lines of the parts taken in `lines`
+// in the order taken.
+platform::Status TakeLines(const CountingPlan& plan, SharedInput& input,
+                           std::vector<std::string>& lines) {
+  ParallelLineCounter<LinePart> counter(plan);
+  return counter.Count(input, [&](LinePart& part) {
+    lines.insert(lines.end(), part.lines.begin(), part.lines.end());
+    part.lines.clear();
+    return platform::Status::Ok();
+  });
+}
+
 std::vector<std::string> LinesOf(const std::string& bytes) {
   SharedInput input(bytes);
   platform::LineReader reader(input);
@@ -142,18 +154,9 @@ TEST(ParallelCountTest, HandsOnTheLinesInTheOrderOfTheLog) {
       SCOPED_TRACE(::testing::Message()
                    << "text of " << text.size() << " bytes, regions of "
                    << plan.region_bytes << ", " << plan.threads << " threads");
-      ParallelLineCounter<LinePart> counter(plan);
       SharedInput input(text);
       std::vector<std::string> lines;
-      ASSERT_TRUE(counter
-                      .Count(input,
-                             [&](LinePart& part) {
-                               lines.insert(lines.end(), part.lines.begin(),
-                                            part.lines.end());
-                               part.lines.clear();
-                               return platform::Status::Ok();
-                             })
-                      .ok());
+      ASSERT_TRUE(TakeLines(plan, input, lines).ok());
       EXPECT_EQ(lines, expected);
     }
   }
@@ -168,18 +171,9 @@ TEST(ParallelCountTest, APlanOfEmptyRegionsStillCountsEveryLine) {
                           .smallest_region_bytes = 0,
                           .block_bytes = 16,
                           .parallel_from = 0};
-  ParallelLineCounter<LinePart> counter(plan);
   SharedInput input(text);
   std::vector<std::string> lines;
-  ASSERT_TRUE(counter
-                  .Count(input,
-                         [&](LinePart& part) {
-                           lines.insert(lines.end(), part.lines.begin(),
-                                        part.lines.end());
-                           part.lines.clear();
-                           return platform::Status::Ok();
-                         })
-                  .ok());
+  ASSERT_TRUE(TakeLines(plan, input, lines).ok());
   EXPECT_EQ(lines, LinesOf(text));
 }
 
@@ -192,15 +186,10 @@ TEST(ParallelCountTest, AReadErrorComesAfterTheLinesBeforeIt) {
                           .first_region_bytes = 100,
                           .block_bytes = 64,
                           .parallel_from = 0};
-  ParallelLineCounter<LinePart> counter(plan);
   const size_t fail_from = text.size() / 2;
   SharedInput input(text, fail_from);
   std::vector<std::string> lines;
-  const platform::Status status = counter.Count(input, [&](LinePart& part) {
-    lines.insert(lines.end(), part.lines.begin(), part.lines.end());
-    part.lines.clear();
-    return platform::Status::Ok();
-  });
+  const platform::Status status = TakeLines(plan, input, lines);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().number, platform::kDeviceIoError);
   // The lines read before the failing read are taken, in order, and none
