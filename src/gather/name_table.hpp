@@ -48,6 +48,12 @@ class NameIds {
  public:
   // The number of `name`, numbering it when new.
   [[gnu::always_inline]] uint32_t Intern(std::string_view name) {
+    return Intern(name, [] {});
+  }
+  // The same, calling `on_new()` when the name is numbered now.
+  template <typename OnNew>
+  [[gnu::always_inline]] uint32_t Intern(std::string_view name,
+                                         OnNew&& on_new) {
     const store::NameKey key(name);
     const size_t found =
         index_.Find(key, name, [this](size_t at) -> std::string_view {
@@ -56,6 +62,7 @@ class NameIds {
     if (found != store::NameIndex::kNone) return static_cast<uint32_t>(found);
     index_.Insert(key, size_);
     Add(name);
+    on_new();
     return static_cast<uint32_t>(size_++);
   }
   [[gnu::always_inline]] const std::string& name(uint32_t id) const {

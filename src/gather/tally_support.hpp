@@ -116,14 +116,12 @@ class RegionNames {
       area_counts_.resize(dictionary.areas.size());
   }
   [[gnu::always_inline]] uint32_t InternName(std::string_view name) {
-    const uint32_t id = dictionary_->names.Intern(name);
-    if (id == name_counts_.size()) name_counts_.push_back(0);
-    return id;
+    return dictionary_->names.Intern(name,
+                                     [this] { name_counts_.push_back(0); });
   }
   [[gnu::always_inline]] uint32_t InternArea(std::string_view area) {
-    const uint32_t id = dictionary_->areas.Intern(area);
-    if (id == area_counts_.size()) area_counts_.push_back(0);
-    return id;
+    return dictionary_->areas.Intern(area,
+                                     [this] { area_counts_.push_back(0); });
   }
   [[gnu::always_inline]] void CountName(uint32_t id) {
     if (name_counts_[id]++ == 0) names_counted_.push_back(id);

@@ -1,8 +1,8 @@
 // The key the tally tables look a name up by: the name's first 16 bytes as two
 // words and a hash of all its bytes. A gathering run looks up two names for
 // every log line and a report one for every record, mostly addresses and area
-// tags of 16 bytes or fewer: their keys are whole-word loads and a few
-// multiplications, and two such names are equal when their words and sizes
+// tags of 16 bytes or fewer: their keys are whole-word loads and one
+// multiplication, and two such names are equal when their words and sizes
 // are.
 #pragma once
 
@@ -41,11 +41,15 @@ inline uint64_t PartialWord(const char* bytes, size_t size) {
              << (8 * (size - 1));
 }
 
-inline uint64_t Mix(uint64_t hash, uint64_t word) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
-  hash = (hash ^ word) * kMultiplier;
-  return hash ^ (hash >> 29);
+// The two halves of the full product of two words, folded into one: every
+// bit of each word reaches every bit of the result, for one multiplication.
+inline uint64_t Fold(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
+
+inline constexpr uint64_t kSeed0 = 0x9E3779B97F4A7C15;
+inline constexpr uint64_t kSeed1 = 0xD6E8FEB86659FD93;
 
 }  // namespace name_key
 
@@ -63,15 +67,16 @@ struct NameKey {
     } else {
       first = name_key::PartialWord(bytes, size);
     }
-    hash = name_key::Mix((size + 1) * 0x9E3779B97F4A7C15, first);
-    hash = name_key::Mix(hash, second);
+    using name_key::Fold;
+    using name_key::kSeed0;
+    using name_key::kSeed1;
+    hash = Fold(first ^ kSeed0, second ^ kSeed1 ^ size);
     if (size > 16) {
       for (size_t at = 16; at + 8 < size; at += 8)
-        hash = name_key::Mix(hash, Load64(bytes + at));
+        hash = Fold(hash ^ Load64(bytes + at) ^ kSeed0, kSeed1);
       // The last eight bytes, overlapping the words before them.
-      hash = name_key::Mix(hash, Load64(bytes + size - 8));
+      hash = Fold(hash ^ Load64(bytes + size - 8) ^ kSeed0, kSeed1);
     }
-    hash ^= hash >> 32;
   }
 
   // Equal for equal names; for names of 16 bytes or fewer only then.
@@ -98,10 +103,10 @@ class NameIndex {
   template <typename NameOf>
   [[gnu::always_inline]] size_t Find(const NameKey& key, std::string_view name,
                                      NameOf&& name_of) const {
-    if (slots_.empty()) return kNone;
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = key.hash & mask;; at = (at + 1) & mask) {
-      const Slot& slot = slots_[at];
+    if (used_ == 0) return kNone;
+    const Slot* const slots = slots_.data();
+    for (size_t at = key.hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots[at];
       if (slot.entry == 0) return kNone;
       if (slot.hash != key.hash || slot.size != key.size ||
           slot.first != key.first || slot.second != key.second) {
@@ -114,7 +119,10 @@ class NameIndex {
 
   // Records `position` for a name that is not in the index yet.
   void Insert(const NameKey& key, size_t position) {
-    if (slots_.empty()) slots_.resize(kInitialSlots);
+    if (slots_.empty()) {
+      slots_.resize(kInitialSlots);
+      mask_ = kInitialSlots - 1;
+    }
     Place(Slot{key.first, key.second, key.hash, static_cast<uint32_t>(key.size),
                static_cast<uint32_t>(position + 1)});
     if (2 * ++used_ > slots_.size()) Grow();
@@ -132,21 +140,22 @@ class NameIndex {
   };
 
   void Place(const Slot& slot) {
-    const size_t mask = slots_.size() - 1;
-    size_t at = slot.hash & mask;
-    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    size_t at = slot.hash & mask_;
+    while (slots_[at].entry != 0) at = (at + 1) & mask_;
     slots_[at] = slot;
   }
 
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.entry != 0) Place(slot);
     }
   }
 
   std::vector<Slot> slots_;  // a power of two in size, at most half used
+  size_t mask_ = 0;          // the size less 1
   size_t used_ = 0;
 };
 
