@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #include "gather/ledger.hpp"
 #include "platform/dos_path.hpp"
@@ -111,41 +112,147 @@ NetworkLookup::NetworkLookup(platform::FileSystem& fs,
       data_directory_(paths.Path(store::kDataDirectoryField)),
       area_directory_(paths.Path(store::kAreaDirectoryField)) {}
 
+NetworkLookup::~NetworkLookup() {
+  if (!ahead_) return;
+  ahead_->stop = true;
+  for (const auto& work : ahead_->work) {
+    try {
+      (void)work->Wait();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): nothing was taken from it
+    }
+  }
+}
+
+std::string NetworkLookup::NetConfigPath(int number) const {
+  return data_directory_ + "\\" + NetConfigName(number);
+}
+
+platform::Status NetworkLookup::LoadNetConfig(const std::string& path,
+                                              uint64_t size,
+                                              NetConfig& config) {
+  auto file = fs_.OpenInput(path);
+  if (!file) return file.error();
+  auto bytes = ReadWholeFile(**file, size);
+  if (!bytes) return bytes.error();
+  config.bytes = std::move(*bytes);
+  // A trailing piece shorter than a record is not read.
+  config.records = config.bytes.size() / store::kNetConfigRecordLength;
+  if (config.records > 0) config.pairs.assign(kPairWords, 0);
+  uint64_t* bits = config.pairs.data();
+  for (size_t r = 0; r < config.records; ++r) {
+    const char* text = config.bytes.data() + r * store::kNetConfigRecordLength +
+                       kAreaTextOffset;
+    // Fields are mostly padding spaces at the end: their pairs are set
+    // once, the rest one by one.
+    size_t end = kAreaTextLength;
+    constexpr uint64_t kSpaces = 0x2020202020202020;
+    while (end >= 8 && Load64(text + end - 8) == kSpaces) end -= 8;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    for (size_t i = 0; i + 1 < end; ++i)
+      SetBit(bits, PairOf(text[i], text[i + 1]));
+    if (end > 0 && end < kAreaTextLength)
+      SetBit(bits, PairOf(text[end - 1], ' '));
+    if (end + 1 < kAreaTextLength) SetBit(bits, PairOf(' ', ' '));
+  }
+  return platform::Status::Ok();
+}
+
+void NetworkLookup::ReadAhead() {
+  if (ahead_) return;
+  auto ahead = std::make_unique<Ahead>();
+  Ahead& files = *ahead;
+  ahead->work.reserve(kReadersAhead);
+  for (int first = 1; first <= kReadersAhead; ++first) {
+    // A reader that cannot be started leaves its files to the lookups.
+    std::unique_ptr<platform::FileSystem::Aside> work;
+    try {
+      work = fs_.RunAside([this, &files, first] {
+        ReadFilesAhead(files, first);
+        return platform::Status::Ok();
+      });
+    } catch (const std::bad_alloc&) {
+    }
+    if (!work) {
+      for (int number = first; number <= kLastNetConfig;
+           number += kReadersAhead) {
+        files.files[static_cast<size_t>(number - 1)].done = true;
+      }
+      continue;
+    }
+    ahead->work.push_back(std::move(work));
+  }
+  ahead_ = std::move(ahead);
+}
+
+// Only reads: whatever it meets (a missing file, an error, no memory) is
+// left for the lookup that reaches the file to meet again.
+void NetworkLookup::ReadFilesAhead(Ahead& ahead, int first) {
+  using Found = AheadFile::Found;
+  for (int number = first; number <= kLastNetConfig; number += kReadersAhead) {
+    AheadFile& file = ahead.files[static_cast<size_t>(number - 1)];
+    if (!ahead.stop) {
+      try {
+        const std::string path = NetConfigPath(number);
+        auto size = fs_.FileSize(path);
+        if (!size) {
+          file.found = Found::Failed;
+        } else if (!size->has_value()) {
+          file.found = Found::Missing;
+        } else if (**size == 0) {
+          file.found = Found::Empty;
+        } else {
+          file.found = LoadNetConfig(path, **size, file.config) ? Found::Read
+                                                                : Found::Failed;
+        }
+      } catch (const std::bad_alloc&) {
+        file.found = Found::Failed;
+      }
+    }
+    file.done.store(true, std::memory_order_release);
+    file.done.notify_one();
+  }
+}
+
 platform::Status NetworkLookup::ReachNetConfig(int number) {
   NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
   if (config.reached) return platform::Status::Ok();
-  const std::string path = data_directory_ + "\\" + NetConfigName(number);
-  auto size = fs_.FileSize(path);
-  if (!size) return size.error();
-  if (size->has_value() && **size == 0) {
+  const std::string path = NetConfigPath(number);
+  std::optional<uint64_t> size;
+  if (AheadFile* ahead =
+          ahead_ ? &ahead_->files[static_cast<size_t>(number - 1)] : nullptr;
+      ahead != nullptr) {
+    ahead->done.wait(false, std::memory_order_acquire);
+    switch (ahead->found) {
+      case AheadFile::Found::Missing:
+        config.reached = true;
+        return platform::Status::Ok();
+      case AheadFile::Found::Empty:
+        size = 0;
+        break;
+      case AheadFile::Found::Read:
+        config = std::move(ahead->config);
+        config.reached = true;
+        return platform::Status::Ok();
+      case AheadFile::Found::Failed:
+        break;  // read now, as without reading ahead
+    }
+  }
+  if (!size) {
+    auto found = fs_.FileSize(path);
+    if (!found) return found.error();
+    if (!found->has_value()) {
+      config.reached = true;
+      return platform::Status::Ok();
+    }
+    size = **found;
+  }
+  if (*size == 0) {
     // Nothing is lost when a power cut brings it back: the next run
     // deletes it again.
     if (platform::Status removed = fs_.Discard(path); !removed) return removed;
-  } else if (size->has_value()) {
-    auto file = fs_.OpenInput(path);
-    if (!file) return file.error();
-    auto bytes = ReadWholeFile(**file, **size);
-    if (!bytes) return bytes.error();
-    config.bytes = std::move(*bytes);
-    // A trailing piece shorter than a record is not read.
-    config.records = config.bytes.size() / store::kNetConfigRecordLength;
-    if (config.records > 0) config.pairs.assign(kPairWords, 0);
-    uint64_t* bits = config.pairs.data();
-    for (size_t r = 0; r < config.records; ++r) {
-      const char* text = config.bytes.data() +
-                         r * store::kNetConfigRecordLength + kAreaTextOffset;
-      // Fields are mostly padding spaces at the end: their pairs are set
-      // once, the rest one by one.
-      size_t end = kAreaTextLength;
-      constexpr uint64_t kSpaces = 0x2020202020202020;
-      while (end >= 8 && Load64(text + end - 8) == kSpaces) end -= 8;
-      while (end > 0 && text[end - 1] == ' ') --end;
-      for (size_t i = 0; i + 1 < end; ++i)
-        SetBit(bits, PairOf(text[i], text[i + 1]));
-      if (end > 0 && end < kAreaTextLength)
-        SetBit(bits, PairOf(text[end - 1], ' '));
-      if (end + 1 < kAreaTextLength) SetBit(bits, PairOf(' ', ' '));
-    }
+  } else if (platform::Status loaded = LoadNetConfig(path, *size, config);
+             !loaded) {
+    return loaded;
   }
   config.reached = true;
   return platform::Status::Ok();

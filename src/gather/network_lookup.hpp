@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,18 @@ class NetworkLookup {
   static constexpr int kLastNetConfig = 99;
 
   NetworkLookup(platform::FileSystem& fs, const store::SysPathsRecord& paths);
+  // Ends the reading ahead.
+  ~NetworkLookup();
+  NetworkLookup(const NetworkLookup&) = delete;
+  NetworkLookup& operator=(const NetworkLookup&) = delete;
+
+  // Starts reading dbnetcfg.1 to dbnetcfg.99 ahead, on a thread of the file
+  // system's where it has one, so that the first lookups of a run find the
+  // files read rather than wait for each in turn. What lookups do and give
+  // stays as it was: a file is taken when a lookup first reaches it (an
+  // empty one deleted then, not before), and a file that could not be read
+  // ahead is read then, its error (if it has one still) given then.
+  void ReadAhead();
 
   // The lowest n whose dbnetcfg.n has a record whose AreaText (84 bytes at
   // offset 8 of each 92-byte record) contains `area` (exactly, anywhere);
@@ -71,6 +84,28 @@ class NetworkLookup {
     bool Names(std::string_view area) const;
   };
 
+  // What the reading ahead found of one file, once `done`.
+  struct AheadFile {
+    enum class Found { Missing, Empty, Read, Failed };
+    std::atomic<bool> done = false;
+    Found found = Found::Failed;
+    NetConfig config;  // when Read
+  };
+  struct Ahead {
+    std::array<AheadFile, kLastNetConfig> files;
+    std::atomic<bool> stop = false;
+    std::vector<std::unique_ptr<platform::FileSystem::Aside>> work;
+  };
+  // The threads that read ahead, each every so many files.
+  static constexpr int kReadersAhead = 3;
+
+  std::string NetConfigPath(int number) const;
+  // Reads a file of `size` bytes into `config`.
+  [[nodiscard]] platform::Status LoadNetConfig(const std::string& path,
+                                               uint64_t size,
+                                               NetConfig& config);
+  // Reads files first, first + kReadersAhead, ...
+  void ReadFilesAhead(Ahead& ahead, int first);
   [[nodiscard]] platform::Status ReachNetConfig(int number);
   [[nodiscard]] platform::Result<std::optional<std::string>> ConfirmFromFile(
       std::string_view area);
@@ -88,6 +123,8 @@ class NetworkLookup {
   std::optional<std::vector<std::string>> network_list_;
   // The reading block of the ".NET" files, one for all of them.
   std::unique_ptr<char[]> line_block_;
+  // Last: the reading ahead ends before what it uses goes.
+  std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace zorvikan::gather

@@ -298,7 +298,10 @@ Status Run::Count(std::unique_ptr<platform::OutputFile>& report) {
           if (Status reopened = open_report(); !reopened) return reopened;
         }
         auto tally = TallyTossLogs(context_, ledger_, networks, *report,
-                                   [this] { StartJournal(); });
+                                   [this, &networks] {
+                                     StartJournal();
+                                     networks.ReadAhead();
+                                   });
         if (!tally) return tally.error();
         toss_ = std::move(*tally);
         return Status::Ok();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "gather/tally_board.hpp"
+#include "platform/real_file_system.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/temp_dir.hpp"
 
 namespace zorvikan::gather {
 namespace {
@@ -125,6 +127,85 @@ TEST_F(NetworkLookupTest, PassesConfigurationErrorsOn) {
   EXPECT_EQ(network.error().number, platform::kDeviceIoError);
   // Nothing was remembered: the next lookup reads the file again.
   EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
+}
+
+// Reading the files ahead changes nothing a lookup does or gives: an empty
+// file goes only when a lookup reaches it, a missing one is not created, a
+// file read ahead is not read again, and a file that could not be read
+// ahead is read when reached, its error (if it has one still) given then.
+TEST_F(NetworkLookupTest, ReadingAheadLeavesTheLookupsAsTheyWere) {
+  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS"));
+  fs_.Create("DATA\\dbnetcfg.2", "");
+  fs_.Create("DATA\\dbnetcfg.3", NetConfigRecord("FSX_GEN"));
+  fs_.Create("DATA\\dbnetcfg.5", NetConfigRecord("AMIGA"));
+  fs_.Create("DATA\\dbnetcfg.6", NetConfigRecord("LINUX"));
+  // Reading 5 fails once, ahead (the lookup reads it again), and reading
+  // 6 twice (the lookup meets the error too, the next one reads it).
+  fs_.FailOn("Read", "DATA\\dbnetcfg.5", platform::kDeviceIoError);
+  fs_.FailOn("Read", "DATA\\dbnetcfg.6", platform::kDeviceIoError, 2);
+  lookup_.ReadAhead();
+  EXPECT_TRUE(fs_.Exists("DATA\\dbnetcfg.2"));
+  EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
+  EXPECT_TRUE(fs_.Exists("DATA\\dbnetcfg.2"));
+  EXPECT_EQ(NetworkOf("FSX_GEN"), 3);
+  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.2"));
+  EXPECT_EQ(NetworkOf("AMIGA"), 5);
+  auto failed = lookup_.NetworkOfArea("LINUX");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().number, platform::kDeviceIoError);
+  EXPECT_EQ(NetworkOf("LINUX"), 6);
+  EXPECT_EQ(NetworkOf("OS2"), std::nullopt);
+  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.4"));
+  EXPECT_EQ(Opens("DATA\\dbnetcfg.1"), 1);
+  EXPECT_EQ(Opens("DATA\\dbnetcfg.3"), 1);
+  EXPECT_EQ(Opens("DATA\\dbnetcfg.5"), 2);
+  EXPECT_EQ(fs_.OperationsStartingWith("Remove"),
+            std::vector<std::string>{"Remove DATA\\dbnetcfg.2"});
+}
+
+// The same on disk, where the files are read on threads of their own while
+// the lookups go on.
+TEST(NetworkLookupOnDiskTest, LooksUpAsWithoutReadingAhead) {
+  testing::TempDir dir;
+  for (int n = 1; n <= NetworkLookup::kLastNetConfig; ++n) {
+    if (n % 7 == 0) continue;  // missing
+    const std::string name = "DATA/dbnetcfg." + std::to_string(n);
+    dir.Write(name, n % 5 == 0 ? std::string()
+                               : NetConfigRecord("AREA" + std::to_string(n)));
+  }
+  platform::RealFileSystem fs([&dir](char drive) -> std::optional<std::string> {
+    if (drive == 'C') return dir.path().string();
+    return std::nullopt;
+  });
+  const store::SysPathsRecord paths = MakePaths("C:\\DATA", "C:\\AREAS");
+  NetworkLookup ahead(fs, paths);
+  ahead.ReadAhead();
+  // "AREAn" is named by dbnetcfg.n and by every file whose name starts
+  // with it ("AREA1" by dbnetcfg.10 to 19 too): the lowest one there and
+  // not empty gives the network. A lookup reaches the files up to the one
+  // that names its area, or all of them, deleting the empty ones it passes.
+  int reached = 0;
+  for (int n = 1; n <= NetworkLookup::kLastNetConfig; ++n) {
+    const std::string area = "AREA" + std::to_string(n);
+    SCOPED_TRACE(area);
+    auto network = ahead.NetworkOfArea(area);
+    ASSERT_TRUE(network.ok()) << network.error().Describe();
+    std::optional<int> expected;
+    for (int m = 1; m <= NetworkLookup::kLastNetConfig && !expected; ++m) {
+      const bool named = ("AREA" + std::to_string(m)).starts_with(area);
+      if (named && m % 7 != 0 && m % 5 != 0) expected = m;
+    }
+    EXPECT_EQ(*network, expected);
+    reached = std::max(reached, expected.value_or(99));
+    for (int m = 5; m <= NetworkLookup::kLastNetConfig; m += 5) {
+      if (m % 7 == 0) continue;
+      EXPECT_EQ(dir.Exists("DATA/dbnetcfg." + std::to_string(m)), m > reached)
+          << m;
+    }
+  }
+  EXPECT_EQ(reached, 99);  // AREA35 is in no file
+  for (int m = 7; m <= NetworkLookup::kLastNetConfig; m += 7)
+    EXPECT_FALSE(dir.Exists("DATA/dbnetcfg." + std::to_string(m))) << m;
 }
 
 TEST_F(NetworkLookupTest, ConfirmsTheFirstIdThatTheNetworkListMarks) {
