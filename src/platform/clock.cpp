@@ -76,11 +76,21 @@ std::string FormatTime(const LocalDateTime& when) {
 }
 
 LocalDateTime SystemClock::Now() const {
+  // A run reads the clock for every row it writes, thousands of times a
+  // second: the local time of the second last read is kept, per thread.
+  thread_local bool read = false;
+  thread_local std::time_t last = 0;
+  thread_local LocalDateTime local;
   const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                       parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  if (!read || now != last) {
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    local = LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    last = now;
+    read = true;
+  }
+  return local;
 }
 
 }  // namespace zorvikan::platform
