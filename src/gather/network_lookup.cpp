@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "gather/ledger.hpp"
 #include "platform/dos_path.hpp"
@@ -56,6 +57,25 @@ platform::Result<std::string> ReadWholeFile(platform::InputFile& file,
   bytes.resize(used);
   return bytes;
 }
+
+// A file read ahead, read again from memory.
+class BytesFile final : public platform::InputFile {
+ public:
+  BytesFile(std::string bytes, std::string path)
+      : bytes_(std::move(bytes)), path_(std::move(path)) {}
+  platform::Result<size_t> Read(char* buffer, size_t size) override {
+    const size_t n = std::min(size, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  const std::string& path() const override { return path_; }
+
+ private:
+  std::string bytes_;
+  std::string path_;
+  size_t at_ = 0;
+};
 
 constexpr size_t kPairWords = 65536 / 64;
 
@@ -113,9 +133,20 @@ NetworkLookup::NetworkLookup(platform::FileSystem& fs,
       area_directory_(paths.Path(store::kAreaDirectoryField)) {}
 
 NetworkLookup::~NetworkLookup() {
-  if (!ahead_) return;
-  ahead_->stop = true;
-  for (const auto& work : ahead_->work) {
+  std::vector<platform::FileSystem::Aside*> works;
+  if (net_files_ahead_) {
+    {
+      std::lock_guard lock(net_files_ahead_->mutex);
+      net_files_ahead_->stop = true;
+    }
+    net_files_ahead_->wake.notify_one();
+    if (net_files_ahead_->work) works.push_back(net_files_ahead_->work.get());
+  }
+  if (ahead_) {
+    ahead_->stop = true;
+    for (const auto& work : ahead_->work) works.push_back(work.get());
+  }
+  for (platform::FileSystem::Aside* work : works) {
     try {
       (void)work->Wait();
     } catch (...) {  // NOLINT(bugprone-empty-catch): nothing was taken from it
@@ -182,6 +213,70 @@ void NetworkLookup::ReadAhead() {
     ahead->work.push_back(std::move(work));
   }
   ahead_ = std::move(ahead);
+
+  auto net_files = std::make_unique<NetFilesAhead>();
+  NetFilesAhead& net = *net_files;
+  try {
+    // This reader waits for areas to be asked for, which only this thread
+    // asks: run here (by a file system without threads), it returns.
+    const std::thread::id caller = std::this_thread::get_id();
+    net_files->work = fs_.RunAside([this, &net, caller] {
+      if (std::this_thread::get_id() != caller) ReadNetFilesAhead(net);
+      return platform::Status::Ok();
+    });
+  } catch (const std::bad_alloc&) {
+    return;  // the ".NET" files are read when asked for
+  }
+  net_files_ahead_ = std::move(net_files);
+}
+
+std::string NetworkLookup::NetFilePath(std::string_view area) const {
+  return area_directory_ + "\\" + std::string(area) + kAreaNetworkSuffix;
+}
+
+std::optional<std::string> NetworkLookup::ReadNetFile(const std::string& area) {
+  try {
+    auto file = fs_.OpenInput(NetFilePath(area));
+    if (!file) return std::nullopt;
+    std::string bytes(kLargestNetFileAhead + 1, '\0');
+    size_t used = 0;
+    while (used < bytes.size()) {
+      auto got = (*file)->Read(bytes.data() + used, bytes.size() - used);
+      if (!got) return std::nullopt;
+      if (*got == 0) break;
+      used += *got;
+    }
+    if (used > kLargestNetFileAhead) return std::nullopt;
+    bytes.resize(used);
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+// Reads the files of the areas queued, until told to stop; what it cannot
+// read is left for ConfirmedNetwork to read.
+void NetworkLookup::ReadNetFilesAhead(NetFilesAhead& ahead) {
+  std::unique_lock lock(ahead.mutex);
+  for (;;) {
+    while (ahead.queue.empty() && !ahead.stop) {
+      ahead.waiting = true;
+      ahead.wake.wait(lock);
+      ahead.waiting = false;
+    }
+    if (ahead.stop) return;
+    const std::string area = std::move(ahead.queue.front());
+    ahead.queue.pop_front();
+    lock.unlock();
+    std::optional<std::string> bytes = ReadNetFile(area);
+    lock.lock();
+    if (bytes) {
+      try {
+        ahead.read.emplace(area, std::move(*bytes));
+      } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch)
+      }
+    }
+  }
 }
 
 // Only reads: whatever it meets (a missing file, an error, no memory) is
@@ -272,6 +367,20 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
     if (config.MayName(area) && config.Names(area)) network = number;
   }
   area_networks_.emplace(std::string(area), network);
+  if (net_files_ahead_) {
+    // The ".NET" file that the packet logs' lookup of the area will read.
+    const std::string_view trimmed = store::TrimSpaces(area);
+    if (NamesFileInAreaDirectory(trimmed) &&
+        net_files_asked_.emplace(std::string(trimmed), true).second) {
+      bool wake = false;
+      {
+        std::lock_guard lock(net_files_ahead_->mutex);
+        net_files_ahead_->queue.emplace_back(trimmed);
+        wake = net_files_ahead_->waiting;
+      }
+      if (wake) net_files_ahead_->wake.notify_one();
+    }
+  }
   return network;
 }
 
@@ -285,9 +394,18 @@ platform::Status NetworkLookup::LoadNetworkList() {
 
 platform::Result<std::optional<std::string>> NetworkLookup::ConfirmFromFile(
     std::string_view area) {
-  const std::string path =
-      area_directory_ + "\\" + std::string(area) + kAreaNetworkSuffix;
-  auto file = fs_.OpenInput(path);
+  const std::string path = NetFilePath(area);
+  std::unique_ptr<platform::InputFile> read_ahead;
+  if (net_files_ahead_) {
+    std::lock_guard lock(net_files_ahead_->mutex);
+    if (auto found = net_files_ahead_->read.find(area);
+        found != net_files_ahead_->read.end()) {
+      read_ahead = std::make_unique<BytesFile>(std::move(found->second), path);
+      net_files_ahead_->read.erase(found);
+    }
+  }
+  platform::Result<std::unique_ptr<platform::InputFile>> file =
+      read_ahead ? std::move(read_ahead) : fs_.OpenInput(path);
   if (!file) return file.error();
   if (!line_block_) {
     line_block_ = std::make_unique_for_overwrite<char[]>(

@@ -7,8 +7,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +40,9 @@ class NetworkLookup {
   // stays as it was: a file is taken when a lookup first reaches it (an
   // empty one deleted then, not before), and a file that could not be read
   // ahead is read then, its error (if it has one still) given then.
+  // From then on, each area that NetworkOfArea is asked for has its ".NET"
+  // file read ahead too, for ConfirmedNetwork, which reads a file again
+  // when it was not read ahead (or not yet) under the same name.
   void ReadAhead();
 
   // The lowest n whose dbnetcfg.n has a record whose AreaText (84 bytes at
@@ -98,6 +104,18 @@ class NetworkLookup {
   };
   // The threads that read ahead, each every so many files.
   static constexpr int kReadersAhead = 3;
+  // The ".NET" files read ahead, by the area as ConfirmedNetwork takes it.
+  struct NetFilesAhead {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::string> queue;  // guarded by mutex, as the rest
+    bool waiting = false;
+    bool stop = false;
+    NameMap<std::string> read;
+    std::unique_ptr<platform::FileSystem::Aside> work;
+  };
+  // A ".NET" file larger than this is left to be read when asked for.
+  static constexpr size_t kLargestNetFileAhead = size_t{64} << 10;
 
   std::string NetConfigPath(int number) const;
   // Reads a file of `size` bytes into `config`.
@@ -106,6 +124,11 @@ class NetworkLookup {
                                                NetConfig& config);
   // Reads files first, first + kReadersAhead, ...
   void ReadFilesAhead(Ahead& ahead, int first);
+  void ReadNetFilesAhead(NetFilesAhead& ahead);
+  // The ".NET" file of `area` (trimmed), whole, or nothing when it cannot be
+  // read or is too large.
+  std::optional<std::string> ReadNetFile(const std::string& area);
+  std::string NetFilePath(std::string_view area) const;
   [[nodiscard]] platform::Status ReachNetConfig(int number);
   [[nodiscard]] platform::Result<std::optional<std::string>> ConfirmFromFile(
       std::string_view area);
@@ -123,7 +146,10 @@ class NetworkLookup {
   std::optional<std::vector<std::string>> network_list_;
   // The reading block of the ".NET" files, one for all of them.
   std::unique_ptr<char[]> line_block_;
+  // The areas whose ".NET" files were asked to be read ahead.
+  NameMap<bool> net_files_asked_;
   // Last: the reading ahead ends before what it uses goes.
+  std::unique_ptr<NetFilesAhead> net_files_ahead_;
   std::unique_ptr<Ahead> ahead_;
 };
 

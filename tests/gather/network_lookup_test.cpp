@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "gather/tally_board.hpp"
 #include "platform/real_file_system.hpp"
 #include "support/fake_file_system.hpp"
@@ -206,6 +209,51 @@ TEST(NetworkLookupOnDiskTest, LooksUpAsWithoutReadingAhead) {
   EXPECT_EQ(reached, 99);  // AREA35 is in no file
   for (int m = 7; m <= NetworkLookup::kLastNetConfig; m += 7)
     EXPECT_FALSE(dir.Exists("DATA/dbnetcfg." + std::to_string(m))) << m;
+}
+
+// The ".NET" files of the areas looked up are read ahead for the packet
+// logs' lookups: what those give is what they give without.
+TEST(NetworkLookupOnDiskTest, ConfirmsAsWithoutReadingAhead) {
+  testing::TempDir dir;
+  dir.Write("DATA/networks.lst",
+            test_board::Lines({"1 4 FidoNet", "2 1 Local", "21 4 fsxNet"}));
+  dir.Write("DATA/dbnetcfg.1", NetConfigRecord("FIDONEWS LOCAL"));
+  dir.Write("AREAS/FIDONEWS.NET", "1=C:\\VBBS\\FIDO\r\n");
+  dir.Write("AREAS/LOCAL.NET", "2=x\r\n");
+  dir.Write("AREAS/SPACED.NET", "2=x\r\n21=y\r\n");
+  dir.Write("AREAS/MIXED.NET", "21=y\r\n");
+  // Larger than a file read ahead: read when asked for.
+  dir.Write("AREAS/BIG.NET", std::string(70000, '.') + "\r\n1=x\r\n");
+  platform::RealFileSystem fs([&dir](char drive) -> std::optional<std::string> {
+    if (drive == 'C') return dir.path().string();
+    return std::nullopt;
+  });
+  const store::SysPathsRecord paths = MakePaths("C:\\DATA", "C:\\AREAS");
+  const std::vector<std::string> areas = {
+      "FIDONEWS", "LOCAL", "  SPACED ", "Mixed", "BIG", "MISSING", "..\\DATA"};
+  // What each lookup gives: the id confirmed, "-" for none, or the error's
+  // number.
+  auto confirm_all = [&](bool read_ahead) {
+    NetworkLookup lookup(fs, paths);
+    if (read_ahead) lookup.ReadAhead();
+    for (const std::string& area : areas) (void)lookup.NetworkOfArea(area);
+    // Time for the files to be read ahead; the answers do not depend on it.
+    if (read_ahead) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> answers;
+    for (const std::string& area : areas) {
+      auto network = lookup.ConfirmedNetwork(area);
+      if (!network) {
+        answers.push_back(std::to_string(network.error().number));
+      } else {
+        answers.emplace_back(network->value_or("-"));
+      }
+    }
+    return answers;
+  };
+  const std::vector<std::string> expected = {"1", "-",  "21", "21",
+                                             "1", "53", "-"};
+  EXPECT_EQ(confirm_all(false), expected);
+  EXPECT_EQ(confirm_all(true), expected);
 }
 
 TEST_F(NetworkLookupTest, ConfirmsTheFirstIdThatTheNetworkListMarks) {
