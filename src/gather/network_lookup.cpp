@@ -201,7 +201,7 @@ void NetworkLookup::ReadAhead() {
         ReadFilesAhead(files, first);
         return platform::Status::Ok();
       });
-    } catch (const std::bad_alloc&) {
+    } catch (...) {  // NOLINT(bugprone-empty-catch): no reader then
     }
     if (!work) {
       for (int number = first; number <= kLastNetConfig;
@@ -224,7 +224,7 @@ void NetworkLookup::ReadAhead() {
       if (std::this_thread::get_id() != caller) ReadNetFilesAhead(net);
       return platform::Status::Ok();
     });
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return;  // the ".NET" files are read when asked for
   }
   net_files_ahead_ = std::move(net_files);
@@ -249,7 +249,7 @@ std::optional<std::string> NetworkLookup::ReadNetFile(const std::string& area) {
     if (used > kLargestNetFileAhead) return std::nullopt;
     bytes.resize(used);
     return bytes;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {  // left for the lookup to meet
     return std::nullopt;
   }
 }
@@ -299,7 +299,8 @@ void NetworkLookup::ReadFilesAhead(Ahead& ahead, int first) {
           file.found = LoadNetConfig(path, **size, file.config) ? Found::Read
                                                                 : Found::Failed;
         }
-      } catch (const std::bad_alloc&) {
+      } catch (...) {
+        // Met again, and thrown then, by the lookup that reaches the file.
         file.found = Found::Failed;
       }
     }
@@ -311,43 +312,36 @@ void NetworkLookup::ReadFilesAhead(Ahead& ahead, int first) {
 platform::Status NetworkLookup::ReachNetConfig(int number) {
   NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
   if (config.reached) return platform::Status::Ok();
-  const std::string path = NetConfigPath(number);
-  std::optional<uint64_t> size;
-  if (AheadFile* ahead =
-          ahead_ ? &ahead_->files[static_cast<size_t>(number - 1)] : nullptr;
-      ahead != nullptr) {
-    ahead->done.wait(false, std::memory_order_acquire);
-    switch (ahead->found) {
+  if (ahead_) {
+    AheadFile& ahead = ahead_->files[static_cast<size_t>(number - 1)];
+    ahead.done.wait(false, std::memory_order_acquire);
+    switch (ahead.found) {
       case AheadFile::Found::Missing:
         config.reached = true;
         return platform::Status::Ok();
-      case AheadFile::Found::Empty:
-        size = 0;
-        break;
       case AheadFile::Found::Read:
-        config = std::move(ahead->config);
+        config = std::move(ahead.config);
         config.reached = true;
         return platform::Status::Ok();
+      case AheadFile::Found::Empty:
+        // Looked at again before it is deleted: it may have been filled
+        // since.
       case AheadFile::Found::Failed:
         break;  // read now, as without reading ahead
     }
   }
-  if (!size) {
-    auto found = fs_.FileSize(path);
-    if (!found) return found.error();
-    if (!found->has_value()) {
-      config.reached = true;
-      return platform::Status::Ok();
-    }
-    size = **found;
-  }
-  if (*size == 0) {
+  const std::string path = NetConfigPath(number);
+  auto size = fs_.FileSize(path);
+  if (!size) return size.error();
+  if (size->has_value() && **size == 0) {
     // Nothing is lost when a power cut brings it back: the next run
     // deletes it again.
     if (platform::Status removed = fs_.Discard(path); !removed) return removed;
-  } else if (platform::Status loaded = LoadNetConfig(path, *size, config);
-             !loaded) {
-    return loaded;
+  } else if (size->has_value()) {
+    if (platform::Status loaded = LoadNetConfig(path, **size, config);
+        !loaded) {
+      return loaded;
+    }
   }
   config.reached = true;
   return platform::Status::Ok();

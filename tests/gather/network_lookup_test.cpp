@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "gather/tally_board.hpp"
 #include "platform/real_file_system.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/forwarding_file_system.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zorvikan::gather {
@@ -146,7 +150,10 @@ TEST_F(NetworkLookupTest, ReadingAheadLeavesTheLookupsAsTheyWere) {
   // 6 twice (the lookup meets the error too, the next one reads it).
   fs_.FailOn("Read", "DATA\\dbnetcfg.5", platform::kDeviceIoError);
   fs_.FailOn("Read", "DATA\\dbnetcfg.6", platform::kDeviceIoError, 2);
+  // Empty when read ahead, filled before a lookup reaches it.
+  fs_.Create("DATA\\dbnetcfg.7", "");
   lookup_.ReadAhead();
+  fs_.Create("DATA\\dbnetcfg.7", NetConfigRecord("OS2"));
   EXPECT_TRUE(fs_.Exists("DATA\\dbnetcfg.2"));
   EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
   EXPECT_TRUE(fs_.Exists("DATA\\dbnetcfg.2"));
@@ -157,7 +164,8 @@ TEST_F(NetworkLookupTest, ReadingAheadLeavesTheLookupsAsTheyWere) {
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().number, platform::kDeviceIoError);
   EXPECT_EQ(NetworkOf("LINUX"), 6);
-  EXPECT_EQ(NetworkOf("OS2"), std::nullopt);
+  EXPECT_EQ(NetworkOf("OS2"), 7);
+  EXPECT_EQ(NetworkOf("BEOS"), std::nullopt);
   EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.4"));
   EXPECT_EQ(Opens("DATA\\dbnetcfg.1"), 1);
   EXPECT_EQ(Opens("DATA\\dbnetcfg.3"), 1);
@@ -209,6 +217,60 @@ TEST(NetworkLookupOnDiskTest, LooksUpAsWithoutReadingAhead) {
   EXPECT_EQ(reached, 99);  // AREA35 is in no file
   for (int m = 7; m <= NetworkLookup::kLastNetConfig; m += 7)
     EXPECT_FALSE(dir.Exists("DATA/dbnetcfg." + std::to_string(m))) << m;
+}
+
+// A file system whose lookups of one file throw: the real one, with its
+// threads, otherwise.
+class ThrowingFileSystem final : public testing::ForwardingFileSystem {
+ public:
+  ThrowingFileSystem(platform::FileSystem& inner, std::string path)
+      : ForwardingFileSystem(inner), inner_(inner), path_(std::move(path)) {}
+  platform::Result<std::optional<uint64_t>> FileSize(
+      std::string_view path) override {
+    if (path == path_) throw std::runtime_error("unreadable");
+    return inner_.FileSize(path);
+  }
+  std::unique_ptr<Aside> RunAside(
+      const std::function<platform::Status()>& work) override {
+    return inner_.RunAside(work);
+  }
+
+ private:
+  platform::FileSystem& inner_;
+  std::string path_;
+};
+
+// What a reader ahead meets, whatever it is, the lookup that reaches the
+// file meets too; no lookup waits for a reader that gave up.
+TEST(NetworkLookupOnDiskTest, ALookupMeetsWhatTheReaderAheadMet) {
+  testing::TempDir dir;
+  dir.Write("DATA/dbnetcfg.1", NetConfigRecord("FIDONEWS"));
+  platform::RealFileSystem real(
+      [&dir](char drive) -> std::optional<std::string> {
+        if (drive == 'C') return dir.path().string();
+        return std::nullopt;
+      });
+  ThrowingFileSystem fs(real, "C:\\DATA\\dbnetcfg.1");
+  const store::SysPathsRecord paths = MakePaths("C:\\DATA", "C:\\AREAS");
+  auto thrown = std::make_shared<std::promise<std::string>>();
+  std::thread([&fs, &paths, thrown] {
+    std::string what = "nothing";
+    {
+      NetworkLookup lookup(fs, paths);
+      lookup.ReadAhead();
+      try {
+        (void)lookup.NetworkOfArea("FIDONEWS");
+      } catch (const std::runtime_error& e) {
+        what = e.what();
+      }
+    }  // the readers have ended: the file system may go
+    thrown->set_value(what);
+  }).detach();
+  std::future<std::string> result = thrown->get_future();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)),
+            std::future_status::ready)
+      << "the lookup waits for ever";
+  EXPECT_EQ(result.get(), "unreadable");
 }
 
 // The ".NET" files of the areas looked up are read ahead for the packet
