@@ -234,21 +234,22 @@ std::string NetworkLookup::NetFilePath(std::string_view area) const {
   return area_directory_ + "\\" + std::string(area) + kAreaNetworkSuffix;
 }
 
-std::optional<std::string> NetworkLookup::ReadNetFile(const std::string& area) {
+std::optional<std::string> NetworkLookup::ReadNetFile(
+    const std::string& area, std::vector<char>& block) {
   try {
     auto file = fs_.OpenInput(NetFilePath(area));
     if (!file) return std::nullopt;
-    std::string bytes(kLargestNetFileAhead + 1, '\0');
+    // One block for all the files; each keeps only its own bytes.
+    block.resize(kLargestNetFileAhead + 1);
     size_t used = 0;
-    while (used < bytes.size()) {
-      auto got = (*file)->Read(bytes.data() + used, bytes.size() - used);
+    while (used < block.size()) {
+      auto got = (*file)->Read(block.data() + used, block.size() - used);
       if (!got) return std::nullopt;
       if (*got == 0) break;
       used += *got;
     }
     if (used > kLargestNetFileAhead) return std::nullopt;
-    bytes.resize(used);
-    return bytes;
+    return std::string(block.data(), used);
   } catch (...) {  // left for the lookup to meet
     return std::nullopt;
   }
@@ -257,6 +258,7 @@ std::optional<std::string> NetworkLookup::ReadNetFile(const std::string& area) {
 // Reads the files of the areas queued, until told to stop; what it cannot
 // read is left for ConfirmedNetwork to read.
 void NetworkLookup::ReadNetFilesAhead(NetFilesAhead& ahead) {
+  std::vector<char> block;
   std::unique_lock lock(ahead.mutex);
   for (;;) {
     while (ahead.queue.empty() && !ahead.stop) {
@@ -268,7 +270,7 @@ void NetworkLookup::ReadNetFilesAhead(NetFilesAhead& ahead) {
     const std::string area = std::move(ahead.queue.front());
     ahead.queue.pop_front();
     lock.unlock();
-    std::optional<std::string> bytes = ReadNetFile(area);
+    std::optional<std::string> bytes = ReadNetFile(area, block);
     lock.lock();
     if (bytes) {
       try {

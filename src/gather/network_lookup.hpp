@@ -126,8 +126,9 @@ class NetworkLookup {
   void ReadFilesAhead(Ahead& ahead, int first);
   void ReadNetFilesAhead(NetFilesAhead& ahead);
   // The ".NET" file of `area` (trimmed), whole, or nothing when it cannot be
-  // read or is too large.
-  std::optional<std::string> ReadNetFile(const std::string& area);
+  // read or is too large; read through `block`.
+  std::optional<std::string> ReadNetFile(const std::string& area,
+                                         std::vector<char>& block);
   std::string NetFilePath(std::string_view area) const;
   [[nodiscard]] platform::Status ReachNetConfig(int number);
   [[nodiscard]] platform::Result<std::optional<std::string>> ConfirmFromFile(
