@@ -8,25 +8,11 @@
 #include <string_view>
 
 #include "platform/file_system.hpp"
+#include "platform/memory_file.hpp"
 
 namespace zorvikan::bench {
 
-class MemoryInputFile final : public platform::InputFile {
- public:
-  explicit MemoryInputFile(std::string_view bytes) : bytes_(bytes) {}
-  platform::Result<size_t> Read(char* buffer, size_t size) override {
-    const size_t n = std::min(size, bytes_.size() - at_);
-    std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-  const std::string& path() const override { return path_; }
-
- private:
-  std::string_view bytes_;
-  size_t at_ = 0;
-  std::string path_ = "memory";
-};
+using platform::MemoryInputFile;
 
 class MemoryRandomFile final : public platform::RandomFile {
  public:

@@ -10,6 +10,7 @@
 #include "gather/ledger.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/memory_file.hpp"
 
 namespace zorvikan::gather {
 namespace {
@@ -57,25 +58,6 @@ platform::Result<std::string> ReadWholeFile(platform::InputFile& file,
   bytes.resize(used);
   return bytes;
 }
-
-// A file read ahead, read again from memory.
-class BytesFile final : public platform::InputFile {
- public:
-  BytesFile(std::string bytes, std::string path)
-      : bytes_(std::move(bytes)), path_(std::move(path)) {}
-  platform::Result<size_t> Read(char* buffer, size_t size) override {
-    const size_t n = std::min(size, bytes_.size() - at_);
-    std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-  const std::string& path() const override { return path_; }
-
- private:
-  std::string bytes_;
-  std::string path_;
-  size_t at_ = 0;
-};
 
 constexpr size_t kPairWords = 65536 / 64;
 
@@ -391,13 +373,16 @@ platform::Status NetworkLookup::LoadNetworkList() {
 platform::Result<std::optional<std::string>> NetworkLookup::ConfirmFromFile(
     std::string_view area) {
   const std::string path = NetFilePath(area);
+  std::string bytes_ahead;
   std::unique_ptr<platform::InputFile> read_ahead;
   if (net_files_ahead_) {
     std::lock_guard lock(net_files_ahead_->mutex);
     if (auto found = net_files_ahead_->read.find(area);
         found != net_files_ahead_->read.end()) {
-      read_ahead = std::make_unique<BytesFile>(std::move(found->second), path);
+      bytes_ahead = std::move(found->second);
       net_files_ahead_->read.erase(found);
+      read_ahead =
+          std::make_unique<platform::MemoryInputFile>(bytes_ahead, path);
     }
   }
   platform::Result<std::unique_ptr<platform::InputFile>> file =
