@@ -251,12 +251,15 @@ void NetworkLookup::ReadNetFilesAhead(NetFilesAhead& ahead) {
     if (ahead.stop) return;
     const std::string area = std::move(ahead.queue.front());
     ahead.queue.pop_front();
+    if (ahead.held >= kMostHeldAhead) continue;
     lock.unlock();
     std::optional<std::string> bytes = ReadNetFile(area, block);
     lock.lock();
-    if (bytes) {
+    if (bytes && ahead.held + bytes->size() <= kMostHeldAhead) {
       try {
-        ahead.read.emplace(area, std::move(*bytes));
+        const size_t size = bytes->size();
+        if (ahead.read.emplace(area, std::move(*bytes)).second)
+          ahead.held += size;
       } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch)
       }
     }
@@ -380,6 +383,7 @@ platform::Result<std::optional<std::string>> NetworkLookup::ConfirmFromFile(
     if (auto found = net_files_ahead_->read.find(area);
         found != net_files_ahead_->read.end()) {
       bytes_ahead = std::move(found->second);
+      net_files_ahead_->held -= bytes_ahead.size();
       net_files_ahead_->read.erase(found);
       read_ahead =
           std::make_unique<platform::MemoryInputFile>(bytes_ahead, path);

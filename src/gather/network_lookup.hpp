@@ -112,10 +112,14 @@ class NetworkLookup {
     bool waiting = false;
     bool stop = false;
     NameMap<std::string> read;
+    size_t held = 0;  // the bytes of the files in `read`
     std::unique_ptr<platform::FileSystem::Aside> work;
   };
   // A ".NET" file larger than this is left to be read when asked for.
   static constexpr size_t kLargestNetFileAhead = size_t{64} << 10;
+  // The most bytes of ".NET" files held read ahead at once; the files
+  // beyond are read when asked for.
+  static constexpr size_t kMostHeldAhead = size_t{4} << 20;
 
   std::string NetConfigPath(int number) const;
   // Reads a file of `size` bytes into `config`.
