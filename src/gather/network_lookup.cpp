@@ -276,16 +276,15 @@ void NetworkLookup::ReadFilesAhead(Ahead& ahead, int first) {
       try {
         const std::string path = NetConfigPath(number);
         auto size = fs_.FileSize(path);
-        if (!size) {
-          file.found = Found::Failed;
-        } else if (!size->has_value()) {
+        if (size && !size->has_value()) {
           file.found = Found::Missing;
-        } else if (**size == 0) {
+        } else if (size && **size == 0) {
           file.found = Found::Empty;
-        } else {
+        } else if (size &&
+                   ahead.held.fetch_add(**size) + **size <= kMostConfigAhead) {
           file.found = LoadNetConfig(path, **size, file.config) ? Found::Read
                                                                 : Found::Failed;
-        }
+        }  // else Failed, as it starts: left for the lookup to read
       } catch (...) {
         // Met again, and thrown then, by the lookup that reaches the file.
         file.found = Found::Failed;

@@ -100,8 +100,13 @@ class NetworkLookup {
   struct Ahead {
     std::array<AheadFile, kLastNetConfig> files;
     std::atomic<bool> stop = false;
+    std::atomic<uint64_t> held = 0;  // the bytes of the files read ahead
     std::vector<std::unique_ptr<platform::FileSystem::Aside>> work;
   };
+  // The most bytes of configuration files read ahead; the files beyond are
+  // read when a lookup reaches them, so that files no lookup reaches cost
+  // no more memory than a few of the usual size.
+  static constexpr uint64_t kMostConfigAhead = uint64_t{16} << 20;
   // The threads that read ahead, each every so many files.
   static constexpr int kReadersAhead = 3;
   // The ".NET" files read ahead, by the area as ConfirmedNetwork takes it.
