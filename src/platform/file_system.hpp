@@ -125,7 +125,8 @@ class FileSystem {
   };
   // Runs `work`, which uses this file system, while the caller goes on where
   // the file system has a thread for it, else (as here) at once. The caller
-  // leaves alone whatever `work` uses until Wait() has returned.
+  // leaves alone whatever `work` uses until Wait() has returned, but for
+  // what the two share through locks or atomics of their own.
   [[nodiscard]] virtual std::unique_ptr<Aside> RunAside(
       const std::function<Status()>& work);
   // Replaces `to` by `from` in one step.
