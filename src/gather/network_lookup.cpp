@@ -198,18 +198,24 @@ void NetworkLookup::ReadAhead() {
 
   auto net_files = std::make_unique<NetFilesAhead>();
   NetFilesAhead& net = *net_files;
+  bool here = false;
   try {
     // This reader waits for areas to be asked for, which only this thread
-    // asks: run here (by a file system without threads), it returns.
+    // asks: run here (by a file system without threads), it returns, and
+    // nothing is queued for it.
     const std::thread::id caller = std::this_thread::get_id();
-    net_files->work = fs_.RunAside([this, &net, caller] {
-      if (std::this_thread::get_id() != caller) ReadNetFilesAhead(net);
+    net_files->work = fs_.RunAside([this, &net, &here, caller] {
+      if (std::this_thread::get_id() == caller) {
+        here = true;  // only then: `here` goes when ReadAhead returns
+      } else {
+        ReadNetFilesAhead(net);
+      }
       return platform::Status::Ok();
     });
   } catch (...) {
     return;  // the ".NET" files are read when asked for
   }
-  net_files_ahead_ = std::move(net_files);
+  if (!here) net_files_ahead_ = std::move(net_files);
 }
 
 std::string NetworkLookup::NetFilePath(std::string_view area) const {
