@@ -2,14 +2,14 @@
 # Checks of what a sysop installs: a DESTDIR install, the manual page and the
 # Debian package.
 #
-#   install_checks.sh destdir|manpage|package BUILD_DIR SOURCE_DIR VERSION
+#   install_checks.sh destdir|manpage|package|lintian BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 
 check="$1"
 build="$2"
 source="$3"
 version="$4"
-page="$source/man/zorvikan.1"
+page="$build/zorvikan.1"
 version_line="zorvikan $version - message traffic statistics for VBBS/VFIDO boards"
 
 scratch="$(mktemp -d)"
@@ -26,7 +26,9 @@ expected_files() {
     echo usr/bin/zorvikan
     echo usr/share/man/man1/zorvikan.1.gz
     echo usr/share/doc/zorvikan/README.md
-    (cd "$source" && find examples/cron examples/systemd -type f) |
+    echo usr/share/doc/zorvikan/changelog.gz
+    echo usr/share/doc/zorvikan/copyright
+    (cd "$source" && find examples/board examples/cron examples/systemd -type f) |
       sed 's|^|usr/share/doc/zorvikan/|'
   } | sort
 }
@@ -59,12 +61,21 @@ check_destdir() {
     "$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)"
   [[ -x "$root/usr/bin/zorvikan" ]] || fail "usr/bin/zorvikan is not executable"
   gzip -dc "$root/usr/share/man/man1/zorvikan.1.gz" | cmp -s - "$page" ||
-    fail "the installed page is not man/zorvikan.1"
+    fail "the installed page is not the configured $page"
+  gzip -dc "$root/usr/share/doc/zorvikan/changelog.gz" | cmp -s - "$source/packaging/changelog" ||
+    fail "the installed changelog is not packaging/changelog"
+  (cd "$source/examples" && find board -type f | sort | while read -r file; do
+    cmp -s "$file" "$root/usr/share/doc/zorvikan/examples/$file" || echo "$file"
+  done) | { ! grep . >&2; } || fail "installed example board files differ from examples/board"
   check_version_runs "$root/usr/bin/zorvikan"
 }
 
 check_manpage() {
   local warnings
+  warnings="$(mandoc -T lint -W warning "$page" 2>&1)" ||
+    fail "mandoc -T lint warns about the page:"$'\n'"$warnings"
+  warnings="$(mandoc -T lint -W style "$page" 2>&1)" ||
+    fail "mandoc -T lint has style remarks on the page:"$'\n'"$warnings"
   warnings="$(groff -man -Z -ww "$page" 2>&1 >/dev/null)"
   [[ -z "$warnings" ]] || fail "groff warns about the page:"$'\n'"$warnings"
   warnings="$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww "$page" 2>&1 >/dev/null)"
@@ -89,9 +100,8 @@ check_package() {
   [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "Version field"
   [[ "$(dpkg-deb -f "$deb" Architecture)" == "$arch" ]] || fail "Architecture field"
   [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer field"
-  # Computed from the binary's shared libraries.
-  dpkg-deb -f "$deb" Depends | grep -q 'libc6' ||
-    fail "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"
+  local depends
+  depends="$(dpkg-deb -f "$deb" Depends)"
 
   local listing
   listing="$(dpkg-deb -c "$deb")"
@@ -104,12 +114,54 @@ check_package() {
   file "$scratch/root/usr/bin/zorvikan" | grep -q ', stripped' ||
     fail "the packaged binary is not stripped"
   check_version_runs "$scratch/root/usr/bin/zorvikan"
+  check_depends "$scratch/root/usr/bin/zorvikan" "$depends"
+}
+
+# Every shared library the binary needs belongs to a package that Depends
+# names, and Depends names no package the binary does not need.
+check_depends() {
+  local binary="$1" depends="$2" soname path owner needed=() loaded
+  loaded="$(ldd "$binary")" || fail "ldd $binary"
+  for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+    # The file the loader takes for it: "name => path (address)", or the
+    # loader itself, named by its path.
+    path="$(awk -v so="$soname" '$1 == so && $2 == "=>" { print $3 }
+      $1 ~ "/" so "$" { print $1 }' <<<"$loaded" | head -n 1)"
+    [[ -n "$path" ]] || fail "the loader finds no $soname for the binary"
+    owner="$(dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "$(realpath "$path")" 2>/dev/null)" ||
+      fail "no installed package holds $path ($soname)"
+    needed+=("${owner%%[:,]*}")
+  done
+  local package
+  for package in $(printf '%s\n' "${needed[@]}" | sort -u); do
+    grep -Eq "(^|, )$package( |,|\$)" <<<"$depends" ||
+      fail "the binary needs $package, but Depends is '$depends'"
+  done
+  for package in $(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends"); do
+    printf '%s\n' "${needed[@]}" | grep -qx "$package" ||
+      fail "Depends names $package, which the binary does not need: '$depends'"
+  done
+  echo "Depends: $depends (the binary needs: $(printf '%s\n' "${needed[@]}" | sort -u | paste -sd ' '))"
+}
+
+# The package as lintian sees it: no error and no warning. The informational
+# and pedantic tags are printed for the log.
+check_lintian() {
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" \
+    >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "cpack -G DEB"; }
+  local debs tags
+  debs=("$scratch"/out/zorvikan_*.deb)
+  command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup installs it)"
+  tags="$(lintian --display-info --pedantic --fail-on error,warning "${debs[0]}" 2>"$scratch/log")" ||
+    fail "lintian finds errors or warnings in the package:"$'\n'"$tags"$'\n'"$(cat "$scratch/log")"
+  [[ -z "$tags" ]] || printf 'lintian (informational):\n%s\n' "$tags"
 }
 
 case "$check" in
   destdir) check_destdir ;;
   manpage) check_manpage ;;
   package) check_package ;;
+  lintian) check_lintian ;;
   *) fail "unknown check $check" ;;
 esac
 echo "ok: $check"
