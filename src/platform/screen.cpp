@@ -1,14 +1,14 @@
 // Screen output with the CP437 / UTF-8 rule and ANSI colours.
 #include "platform/screen.hpp"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/charset.hpp"
 
 namespace zorvikan::platform {
 namespace {
@@ -86,10 +86,9 @@ ScreenTraits DetectScreenTraits(int fd) {
   const char* no_colour = std::getenv("NO_COLOR");
   traits.colour =
       traits.is_terminal && (no_colour == nullptr || *no_colour == '\0');
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  traits.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                       std::strcmp(codeset, "utf8") == 0);
+  const Charset charset = DefaultCharset(CharsetVariable(), LocaleIsUtf8());
+  traits.utf8 = charset == Charset::Utf8;
+  traits.ascii = charset == Charset::Ascii;
   return traits;
 }
 
@@ -109,6 +108,7 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 
 std::string Screen::Encode(std::string_view cp437_text) const {
   if (traits_.utf8) return Cp437ToUtf8(cp437_text);
+  if (traits_.ascii) return Cp437ToAscii(cp437_text);
   if (!traits_.is_terminal) return std::string(cp437_text);
   // A terminal that is not UTF-8: keep the bytes, but no control byte from a
   // file may reach it.

@@ -38,10 +38,12 @@ class FdSink final : public Sink {
 struct ScreenTraits {
   bool is_terminal = false;
   bool colour = false;  // ANSI colours allowed (a terminal and NO_COLOR unset)
-  bool utf8 = false;    // the locale's character set is UTF-8
+  bool utf8 = false;    // text is translated to UTF-8
+  bool ascii = false;   // text is translated to ASCII (when not to UTF-8)
 };
 
-// What the environment says about standard output.
+// What the environment says about standard output. The charset is the
+// default one (ZORVIKAN_CHARSET, else the locale's).
 ScreenTraits DetectScreenTraits(int fd);
 
 // The UTF-8 form of a code page 437 byte string. Control bytes become their

@@ -39,15 +39,17 @@ bool OnPath(const std::string& program) {
 
 ProgramRun RunProgram(const std::filesystem::path& dir,
                       const std::string& arguments,
-                      const std::string& fake_time) {
+                      const std::string& fake_time,
+                      const std::string& environment) {
   const std::filesystem::path err_file =
       std::filesystem::temp_directory_path() /
       ("zorvikan-stderr-" + std::to_string(::getpid()));
   // faketime preloads its library, which a sanitizer build must be told to
   // accept.
-  std::string command =
-      "cd '" + dir.string() +
-      "' && LC_ALL=C TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 ";
+  std::string command = "cd '" + dir.string() +
+                        "' && LC_ALL=C TZ=UTC ZORVIKAN_CHARSET=cp437 "
+                        "ASAN_OPTIONS=verify_asan_link_order=0 " +
+                        environment + " ";
   // The clock stands still at the given time; steady clocks keep running and
   // files keep their real times.
   if (!fake_time.empty()) {
