@@ -1,0 +1,271 @@
+// Reading a board's statistics files for reading only, and summing them per
+// network and name over a range of days.
+#include "reports/range_tally.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/name_key.hpp"
+#include "store/types.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+constexpr std::array<KindFacts, 3> kFacts = {{
+    {Kind::Areas, "areas", "area", store::kEchoFile, "Echo area",
+     store::kEchoRecordLength},
+    {Kind::Sources, "sources", "source", store::kSourceNodeFile, "From node",
+     store::kSourceNodeRecordLength},
+    {Kind::Destinations, "destinations", "destination", store::kDestNodeFile,
+     "To node", store::kDestNodeRecordLength},
+}};
+
+constexpr std::array<Kind, 3> kAllKinds = {Kind::Areas, Kind::Sources,
+                                           Kind::Destinations};
+
+// Whole records per read: a few hundred kilobytes.
+constexpr size_t kBlockRecords = 8192;
+
+// Leading and trailing spaces removed; stored names are mostly padding.
+std::string_view TrimmedField(std::string_view field) {
+  size_t end = field.size();
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, field.data() + end - 8, 8);
+    if (word != 0x2020202020202020) break;
+    end -= 8;
+  }
+  while (end > 0 && field[end - 1] == ' ') --end;
+  size_t begin = 0;
+  while (begin < end && field[begin] == ' ') ++begin;
+  return field.substr(begin, end - begin);
+}
+
+// The two bytes of a NetworkId with its id left-justified: "4 ", " 4" and
+// "4" all become "4 ", so that the pair is one key per trimmed id.
+std::array<char, 2> NormalNetwork(const std::array<char, 2>& field) {
+  if (field[0] == ' ') return {field[1], ' '};
+  return field;
+}
+
+std::string NetworkText(const std::array<char, 2>& normal) {
+  return std::string(store::TrimSpaces(std::string_view(normal.data(), 2)));
+}
+
+// The rows being summed, looked up by network and name.
+class RowTable {
+ public:
+  RowTable(size_t columns, bool trend) : columns_(columns), trend_(trend) {}
+
+  struct Entry {
+    std::string key;  // two network bytes, then the trimmed name
+    uint64_t first_record;
+    int64_t count = 0;
+    int64_t previous = 0;
+    std::vector<int64_t> periods;
+  };
+
+  Entry& Find(const AnyTally& tally) {
+    char key[2 + 40];
+    const std::array<char, 2> network = NormalNetwork(tally.network);
+    key[0] = network[0];
+    key[1] = network[1];
+    const std::string_view name = TrimmedField(tally.name_field);
+    std::memcpy(key + 2, name.data(), name.size());
+    const std::string_view whole(key, 2 + name.size());
+    const store::NameKey name_key(whole);
+    const size_t at = index_.Find(name_key, whole, [this](size_t entry) {
+      return std::string_view(entries_[entry].key);
+    });
+    if (at != store::NameIndex::kNone) return entries_[at];
+    index_.Insert(name_key, entries_.size());
+    Entry& entry = entries_.emplace_back(
+        Entry{std::string(whole), tally.number, 0, 0, {}});
+    if (trend_) entry.periods.assign(columns_, 0);
+    return entry;
+  }
+
+  std::vector<Entry>& entries() { return entries_; }
+
+ private:
+  size_t columns_;
+  bool trend_;
+  std::vector<Entry> entries_;
+  store::NameIndex index_;
+};
+
+}  // namespace
+
+const KindFacts& FactsOf(Kind kind) {
+  return kFacts[static_cast<size_t>(kind)];
+}
+
+const std::array<Kind, 3>& AllKinds() { return kAllKinds; }
+
+NetworkFilter::NetworkFilter(std::vector<std::string> ids)
+    : ids_(std::move(ids)) {
+  for (const std::string& id : ids_) matches_.emplace_back(id);
+}
+
+platform::Result<std::unique_ptr<platform::InputFile>> BoardReader::Open(
+    Kind kind) {
+  const std::string path = prefix_ + std::string(FactsOf(kind).file);
+  platform::Result<std::optional<uint64_t>> size = fs_.FileSize(path);
+  if (!size) return size.error();
+  if (!*size) return std::unique_ptr<platform::InputFile>();
+  auto file = fs_.OpenInput(path);
+  if (!file && file.error().number == platform::kFileNotFound) {
+    return std::unique_ptr<platform::InputFile>();  // gone meanwhile
+  }
+  return file;
+}
+
+platform::Result<uint64_t> BoardReader::RecordCount(Kind kind) {
+  const std::string path = prefix_ + std::string(FactsOf(kind).file);
+  platform::Result<std::optional<uint64_t>> size = fs_.FileSize(path);
+  if (!size) return size.error();
+  return size->value_or(0) / FactsOf(kind).record_length;
+}
+
+platform::Status BoardReader::ReadBlocks(
+    Kind kind, const std::function<void(const char*, size_t)>& block) {
+  auto file = Open(kind);
+  if (!file) return file.error();
+  if (!*file) return platform::Status::Ok();
+  const size_t length = FactsOf(kind).record_length;
+  std::vector<char> buffer(kBlockRecords * length);
+  size_t held = 0;  // bytes of a record cut by the last read
+  for (;;) {
+    platform::Result<size_t> got =
+        (*file)->Read(buffer.data() + held, buffer.size() - held);
+    if (!got) return got.error();
+    if (*got == 0) break;  // a cut record at the end is damage: passed over
+    held += *got;
+    const size_t whole = held - held % length;
+    block(buffer.data(), whole);
+    std::memmove(buffer.data(), buffer.data() + whole, held - whole);
+    held -= whole;
+  }
+  return platform::Status::Ok();
+}
+
+platform::Status BoardReader::ForEachRecord(
+    Kind kind, const std::function<void(const AnyTally&)>& visit) {
+  return Stream(kind, visit);
+}
+
+platform::Result<std::map<std::string, std::string>>
+BoardReader::NetworkNames() {
+  const std::string path = prefix_ + "networks.lst";
+  platform::Result<std::optional<uint64_t>> size = fs_.FileSize(path);
+  if (!size) return size.error();
+  std::map<std::string, std::string> names;
+  if (!*size) return names;
+  auto file = fs_.OpenInput(path);
+  if (!file) {
+    if (file.error().number == platform::kFileNotFound) return names;
+    return file.error();
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    platform::Result<size_t> got = (*file)->Read(buffer, sizeof buffer);
+    if (!got) return got.error();
+    if (*got == 0) break;
+    text.append(buffer, *got);
+    if (text.size() > (1u << 20)) break;  // a network list is a few lines
+  }
+  return ParseNetworkNames(text);
+}
+
+std::map<std::string, std::string> ParseNetworkNames(std::string_view text) {
+  std::map<std::string, std::string> names;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{}
+                                         : text.substr(end + 1);
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (words.size() < 3) {
+      at = line.find_first_not_of(" \t\r", at);
+      if (at == std::string_view::npos) break;
+      const size_t stop =
+          std::min(line.find_first_of(" \t\r", at), line.size());
+      words.push_back(line.substr(at, stop - at));
+      at = stop;
+    }
+    // "4 4 FidoNet 1:234/567": the id, the mark, the name.
+    if (words.size() == 3 && words[0].size() <= 2 &&
+        names.find(std::string(words[0])) == names.end()) {
+      names.emplace(words[0], words[2]);
+    }
+  }
+  return names;
+}
+
+platform::Result<RangeTally> TallyRange(BoardReader& board,
+                                        const TallyRequest& request) {
+  RangeTally tally;
+  tally.kind = request.kind;
+  tally.range = request.range;
+  tally.grouping = request.grouping;
+  const bool trend = request.grouping != Grouping::None;
+  if (trend) tally.periods = SplitRange(request.range, request.grouping);
+  const size_t columns = tally.periods.columns.size();
+
+  // The days read, and for a trend the column of each day.
+  const DayRange range = request.range;
+  const DayRange previous = tally.periods.previous;
+  const int64_t low =
+      trend ? std::min(range.first, previous.first) : range.first;
+  std::vector<int32_t> column_of_day;
+  if (trend) {
+    column_of_day.assign(static_cast<size_t>(range.last - low + 1), -1);
+    for (size_t c = 0; c < columns; ++c) {
+      const DayRange& period = tally.periods.columns[c];
+      for (int64_t day = period.first; day <= period.last; ++day)
+        column_of_day[static_cast<size_t>(day - low)] = static_cast<int32_t>(c);
+    }
+  }
+
+  RowTable table(columns, trend);
+  uint64_t records = 0;
+  platform::Status status = board.Stream(request.kind, [&](const AnyTally& t) {
+    ++records;
+    if (t.day < low || t.day > range.last) return;
+    if (!request.networks(t.network)) return;
+    RowTable::Entry& entry = table.Find(t);
+    if (!trend) {
+      entry.count += t.count;
+      return;
+    }
+    if (previous.Holds(t.day)) entry.previous += t.count;
+    const int32_t column = column_of_day[static_cast<size_t>(t.day - low)];
+    if (column < 0) return;
+    entry.count += t.count;
+    entry.periods[static_cast<size_t>(column)] += t.count;
+  });
+  if (!status) return status.error();
+
+  tally.records = records;
+  tally.period_totals.assign(columns, 0);
+  tally.rows.reserve(table.entries().size());
+  for (RowTable::Entry& entry : table.entries()) {
+    TallyRow row;
+    row.network = NetworkText({entry.key[0], entry.key[1]});
+    row.name = entry.key.substr(2);
+    row.first_record = entry.first_record;
+    row.count = entry.count;
+    row.previous = entry.previous;
+    row.periods = std::move(entry.periods);
+    tally.total += row.count;
+    tally.previous_total += row.previous;
+    for (size_t c = 0; c < row.periods.size(); ++c)
+      tally.period_totals[c] += row.periods[c];
+    tally.rows.push_back(std::move(row));
+  }
+  return tally;
+}
+
+}  // namespace zorvikan::reports

@@ -1,0 +1,185 @@
+// Sums per network and name over a range, per trend period, and the reading
+// of a board for reading only.
+#include "reports/range_tally.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+#include "reports/modern_fixture.hpp"
+#include "support/fake_file_system.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+using testing::Day;
+
+int64_t Today() { return Day(2024, 3, 15); }
+
+struct Board {
+  Board() {
+    fs.Create("vtraf2.dat", testing::ModernAreaFile());
+    fs.Create("vtraf1.dat", testing::ModernSourceFile());
+    fs.Create("vtraf3.dat", testing::ModernDestinationFile());
+    fs.Create("networks.lst", testing::kModernNetworks);
+  }
+  RangeTally Tally(Kind kind, DayRange range,
+                   std::vector<std::string> networks = {},
+                   Grouping grouping = Grouping::None) {
+    BoardReader reader(fs, "");
+    auto tally = TallyRange(
+        reader, TallyRequest{kind, range, NetworkFilter(networks), grouping});
+    EXPECT_TRUE(tally) << (tally ? "" : tally.error().Describe());
+    return tally ? *tally : RangeTally{};
+  }
+  testing::FakeFileSystem fs;
+};
+
+using Sums = std::vector<std::tuple<std::string, std::string, int64_t>>;
+
+Sums SumsOf(const RangeTally& tally) {
+  Sums sums;
+  for (const TallyRow& row : tally.rows)
+    sums.emplace_back(row.network, row.name, row.count);
+  return sums;
+}
+
+// The same sums computed the plain way from the fixture's records.
+std::map<std::pair<std::string, std::string>, int64_t> PlainSums(
+    const std::vector<testing::FixtureTally>& tallies, DayRange range) {
+  std::map<std::pair<std::string, std::string>, int64_t> sums;
+  for (const testing::FixtureTally& t : tallies) {
+    if (!range.Holds(t.day)) continue;
+    std::string name(store::TrimSpaces(std::string(t.name).substr(0, 40)));
+    sums[{std::string(store::TrimSpaces(t.network)), name}] += t.count;
+  }
+  return sums;
+}
+
+TEST(RangeTallyTest, RowsStandInFirstAppearanceOrderWithExactSums) {
+  Board board;
+  const RangeTally tally = board.Tally(Kind::Areas, {Day(2024, 1, 1), Today()});
+  // Sysop and "Sysop   " are one area, SYSOP another; " 4", "4 " and "4"
+  // are one network; LINUX of network 12 and of network 4 are two rows.
+  EXPECT_EQ(SumsOf(tally), (Sums{{"4", "FIDO_SYSOPS", 18},
+                                 {"12", "LINUX", 7},
+                                 {"4", "Sysop", 3},
+                                 {"4", "SYSOP", 5},
+                                 {"4", "", 6},
+                                 {"12", "Caf\x82", 8},
+                                 {"4", "LINUX", 3},
+                                 {"AB", "BELL\x07", 1}}));
+  EXPECT_EQ(tally.total, 51);
+  EXPECT_EQ(tally.records, 14u);
+  EXPECT_EQ(tally.rows[0].first_record, 2u);
+  EXPECT_EQ(tally.rows[2].first_record, 5u);
+  EXPECT_TRUE(tally.rows[0].periods.empty());
+}
+
+TEST(RangeTallyTest, RangesAndNetworksSelectTheRecordsTheRawDataSays) {
+  Board board;
+  struct Case {
+    DayRange range;
+    std::vector<std::string> networks;
+    int64_t total;
+  };
+  const Case cases[] = {
+      {{Day(2024, 3, 1), Today()}, {}, 30},
+      {{Day(2024, 2, 29), Today()}, {}, 37},  // the leap day's 7 more
+      {{Day(2024, 2, 29), Day(2024, 2, 29)}, {}, 7},
+      {{Day(2024, 3, 16), Day(2024, 4, 1)}, {}, 2},
+      {{Day(2025, 1, 1), Day(2025, 2, 1)}, {}, 0},
+      {{Day(2024, 1, 1), Today()}, {"4"}, 35},
+      {{Day(2024, 1, 1), Today()}, {"12"}, 15},
+      {{Day(2024, 1, 1), Today()}, {" 4 "}, 35},
+      {{Day(2024, 3, 1), Today()}, {"4", "AB"}, 22},
+      {{Day(2024, 1, 1), Today()}, {"ab"}, 0},
+      {{Day(2024, 1, 1), Today()}, {"ABC"}, 0},
+  };
+  for (const Case& c : cases) {
+    const RangeTally tally = board.Tally(Kind::Areas, c.range, c.networks);
+    EXPECT_EQ(tally.total, c.total) << IsoDate(c.range.first);
+    if (!c.networks.empty()) continue;
+    auto plain = PlainSums(testing::ModernAreaTallies(), c.range);
+    std::map<std::pair<std::string, std::string>, int64_t> got;
+    for (const TallyRow& row : tally.rows)
+      got[{row.network, row.name}] = row.count;
+    EXPECT_EQ(got, plain) << IsoDate(c.range.first);
+  }
+}
+
+TEST(RangeTallyTest, EachKindReadsItsOwnFile) {
+  Board board;
+  const DayRange march{Day(2024, 3, 1), Today()};
+  EXPECT_EQ(
+      SumsOf(board.Tally(Kind::Sources, march)),
+      (Sums{{"4", "1:234/5", 11}, {"4", "2:250/1", 10}, {"12", "1:234/5", 5}}));
+  EXPECT_EQ(SumsOf(board.Tally(Kind::Destinations, march)),
+            (Sums{{"4", "21:1/101", 4}}));
+}
+
+TEST(RangeTallyTest, TrendsSplitEveryRowAndMeasureThePeriodBeforeTheLast) {
+  Board board;
+  const RangeTally months = board.Tally(Kind::Areas, {Day(2024, 1, 1), Today()},
+                                        {"4"}, Grouping::Month);
+  ASSERT_EQ(months.periods.columns.size(), 3u);
+  ASSERT_EQ(months.rows[0].name, "FIDO_SYSOPS");
+  EXPECT_EQ(months.rows[0].periods, (std::vector<int64_t>{4, 3, 11}));
+  EXPECT_EQ(months.rows[0].previous, 3);  // 1 to 15 February
+  EXPECT_EQ(months.period_totals, (std::vector<int64_t>{4, 10, 21}));
+  EXPECT_EQ(months.previous_total, 3);
+  EXPECT_EQ(months.total, 35);
+
+  // A row seen only in the period before the range: it counts nothing in
+  // the range, and its drop shows.
+  const RangeTally weeks =
+      board.Tally(Kind::Areas, {Day(2024, 3, 6), Today()}, {}, Grouping::Week);
+  ASSERT_EQ(weeks.periods.columns.size(), 2u);
+  const TallyRow& blank = weeks.rows[0];
+  EXPECT_EQ(blank.name, "");
+  EXPECT_EQ(blank.count, 0);
+  EXPECT_EQ(blank.previous, 6);
+  EXPECT_EQ(weeks.total, 23);
+  EXPECT_EQ(weeks.period_totals, (std::vector<int64_t>{0, 23}));
+
+  const RangeTally days =
+      board.Tally(Kind::Areas, {Day(2024, 3, 13), Today()}, {}, Grouping::Day);
+  EXPECT_EQ(days.period_totals, (std::vector<int64_t>{0, 3, 2}));
+  EXPECT_EQ(days.previous_total, 3);
+}
+
+TEST(RangeTallyTest, AMissingBoardReadsAsEmptyAndCreatesNothing) {
+  testing::FakeFileSystem fs;
+  BoardReader reader(fs, "DATA\\");
+  auto tally = TallyRange(reader, TallyRequest{Kind::Areas, {0, 100}, {}, {}});
+  ASSERT_TRUE(tally);
+  EXPECT_TRUE(tally->rows.empty());
+  EXPECT_EQ(tally->total, 0);
+  auto names = reader.NetworkNames();
+  ASSERT_TRUE(names);
+  EXPECT_TRUE(names->empty());
+  auto count = reader.RecordCount(Kind::Sources);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(*count, 0u);
+  for (const std::string& op : fs.operations()) {
+    EXPECT_EQ(op.rfind("FileSize", 0), 0u) << op;
+  }
+}
+
+TEST(RangeTallyTest, ACutLastRecordIsPassedOver) {
+  Board board;
+  board.fs.Create("vtraf3.dat", testing::ModernDestinationFile() + "xyz");
+  EXPECT_EQ(board.Tally(Kind::Destinations, {0, Today()}).total, 8);
+}
+
+TEST(RangeTallyTest, NetworkNamesAreTheThirdWordOfTheirLines) {
+  EXPECT_EQ(ParseNetworkNames(testing::kModernNetworks),
+            (std::map<std::string, std::string>{
+                {"4", "FidoNet"}, {"12", "LinuxNet"}, {"9", "Local"}}));
+  EXPECT_EQ(ParseNetworkNames("4 4 First\n4 4 Second\nshort\n123 4 Long\n"),
+            (std::map<std::string, std::string>{{"4", "First"}}));
+}
+
+}  // namespace
+}  // namespace zorvikan::reports
