@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks of what a sysop installs: a DESTDIR install, the manual page and the
-# Debian package.
+# Checks of what a sysop installs and first runs: a DESTDIR install, the
+# manual page, the Debian package, and the example board that scripts/example
+# dates relative to today.
 #
-#   install_checks.sh destdir|manpage|package|lintian BUILD_DIR SOURCE_DIR VERSION
+#   install_checks.sh destdir|manpage|package|lintian|example BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 
 check="$1"
@@ -157,11 +158,50 @@ check_lintian() {
   [[ -z "$tags" ]] || printf 'lintian (informational):\n%s\n' "$tags"
 }
 
+# The board of scripts/example: on the real clock a gathering run counts last
+# night's logs, and the reports of the last week show its traffic and the
+# history before it, as the fixed board does on 22 December 1995.
+check_example() {
+  local board="$scratch/board" binary="$build/zorvikan" out total
+  # The reports in code page 437 bytes, and sed reading them as bytes.
+  export LC_ALL=C
+  "$source/scripts/dated-board" "$board" || fail "scripts/dated-board"
+  out="$(cd "$board" && "$binary")" || fail "the gathering run failed: $out"
+  [[ "$out" == *"Generating Report ... Part 2."* ]] ||
+    fail "the gathering run counted nothing: $out"
+  local code
+  for code in "/RED7 NETWORKID=1" "/RND7 NETWORKID=1" "/REW1 NETWORKID=2"; do
+    out="$(cd "$board" && "$binary" $code)" || fail "zorvikan $code failed"
+    [[ "$out" == *"and $(date +%m-%d-%Y)."* ]] ||
+      fail "zorvikan $code does not end today:"$'\n'"$out"
+    total="$(sed -n 's/^ *Total[^0-9]*\([0-9][0-9]*\).*/\1/p' <<<"$out" | head -n 1)"
+    [[ -n "$total" && "$total" -gt 0 ]] || fail "zorvikan $code shows no traffic:"$'\n'"$out"
+  done
+  # The same reports as the fixed board gives on its morning after, under
+  # faketime, but for the dates of the closing sentence.
+  local fixed="$scratch/fixed" log when="1995-12-22 08:00:00" dated
+  cp -R "$source/examples/board/." "$fixed/"
+  for log in VFIDO1.TOS:21:45 VFIDO0.TOS:22:10 VFIDO0.pac:23:02 VFIDO1.pac:23:40; do
+    touch -d "1995-12-21 ${log#*:}" "$fixed/${log%%:*}"
+  done
+  export FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
+  (cd "$fixed" && faketime "$when" "$binary" >/dev/null) || fail "the run on the fixed board"
+  for code in "/RED7 NETWORKID=1" "/RNW2 NETWORKID=1" "/RED30 NETWORKID=2" "/RND30 NETWORKID=2"; do
+    out="$(cd "$fixed" && faketime "$when" "$binary" $code | sed 's/ between .*//')"
+    dated="$(cd "$board" && "$binary" $code | sed 's/ between .*//')"
+    [[ "$out" == "$dated" ]] || {
+      diff <(echo "$out") <(echo "$dated") >&2
+      fail "zorvikan $code: the dated board differs from the fixed one on $when"
+    }
+  done
+}
+
 case "$check" in
   destdir) check_destdir ;;
   manpage) check_manpage ;;
   package) check_package ;;
   lintian) check_lintian ;;
+  example) check_example ;;
   *) fail "unknown check $check" ;;
 esac
 echo "ok: $check"
