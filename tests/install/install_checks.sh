@@ -83,6 +83,14 @@ check_manpage() {
   [[ -z "$warnings" ]] || fail "groff warns when rendering the page:"$'\n'"$warnings"
   grep -q "^\.TH ZORVIKAN 1 .*\"zorvikan $version\"" "$page" ||
     fail "the page's .TH line does not name version $version"
+  # The crontab of EXAMPLES is the one shipped in examples/cron.
+  local page_crontab shipped_crontab
+  page_crontab="$(sed -n '/^MAILTO=/,/^\.fi/p' "$page" | sed '$d; s/\\-/-/g')"
+  shipped_crontab="$(grep -v -e '^#' -e '^$' "$source/examples/cron/zorvikan.crontab")"
+  [[ "$page_crontab" == "$shipped_crontab" ]] || {
+    diff <(echo "$page_crontab") <(echo "$shipped_crontab") >&2
+    fail "the page's crontab differs from examples/cron/zorvikan.crontab"
+  }
 }
 
 check_package() {

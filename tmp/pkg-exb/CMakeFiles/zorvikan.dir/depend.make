@@ -1,0 +1,2 @@
+# Empty dependencies file for zorvikan.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libzorvikan_core.a"
+)
