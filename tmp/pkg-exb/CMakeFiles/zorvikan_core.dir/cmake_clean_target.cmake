@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libzorvikan_core.a"
-)
