@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
   mallopt(M_TOP_PAD, 32 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   platform::FdSink out(STDOUT_FILENO);
-  platform::FdSink err(STDERR_FILENO);
+  platform::FdSink err_fd(STDERR_FILENO);
+  // Diagnostics name files, whose names are bytes from disk.
+  platform::TerminalSafeSink err(err_fd,
+                                 platform::DetectScreenTraits(STDERR_FILENO));
   try {
     platform::RealFileSystem fs;
     platform::SystemClock clock;

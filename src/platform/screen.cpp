@@ -77,15 +77,16 @@ void FdSink::Write(std::string_view bytes) {
 
 ScreenTraits DetectScreenTraits(int fd) {
   ScreenTraits traits;
+  traits.is_terminal = ::isatty(fd) == 1;
   // A terminal that cannot place the cursor (an editor's shell buffer says
-  // TERM=dumb) is written to like a file: plain lines, no escapes.
+  // TERM=dumb) gets plain lines and no escapes, but it is still a terminal:
+  // what it is given is made safe for it all the same.
   const char* term = std::getenv("TERM");
-  const bool can_draw =
-      term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-  traits.is_terminal = ::isatty(fd) == 1 && can_draw;
+  traits.cursor_control = traits.is_terminal && term != nullptr &&
+                          *term != '\0' && std::strcmp(term, "dumb") != 0;
   const char* no_colour = std::getenv("NO_COLOR");
   traits.colour =
-      traits.is_terminal && (no_colour == nullptr || *no_colour == '\0');
+      traits.cursor_control && (no_colour == nullptr || *no_colour == '\0');
   const Charset charset = DefaultCharset(CharsetVariable(), LocaleIsUtf8());
   traits.utf8 = charset == Charset::Utf8;
   traits.ascii = charset == Charset::Ascii;
@@ -106,18 +107,105 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
-std::string Screen::Encode(std::string_view cp437_text) const {
-  if (traits_.utf8) return Cp437ToUtf8(cp437_text);
-  if (traits_.ascii) return Cp437ToAscii(cp437_text);
-  if (!traits_.is_terminal) return std::string(cp437_text);
-  // A terminal that is not UTF-8: keep the bytes, but no control byte from a
-  // file may reach it.
-  std::string out(cp437_text);
-  for (char& c : out) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\n') || byte == 0x7F) c = '?';
+namespace {
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence of a printable character that
+// starts `bytes`, or 0: no C0 or C1 control, DEL, overlong form or surrogate.
+size_t PrintableUtf8Length(std::string_view bytes) {
+  const auto at = [&](size_t i) {
+    return static_cast<unsigned char>(bytes[i]);
+  };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead == 0xC2) {
+    length = 2;
+    low = 0xA0;  // U+0080 to U+009F are the C1 controls
+  } else if (lead >= 0xC3 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (!IsContinuation(at(i))) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string SafeForTerminal(std::string_view bytes, Charset charset) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    size_t length = 0;
+    if (byte == '\n') {
+      length = 1;
+    } else if (charset == Charset::Utf8) {
+      length = PrintableUtf8Length(bytes);
+    } else {
+      const bool printable = (byte >= 0x20 && byte < 0x7F) ||
+                             (charset == Charset::Cp437 && byte >= 0xA0);
+      length = printable ? 1 : 0;
+    }
+    if (length == 0) {
+      out += '?';
+      length = 1;
+    } else {
+      out.append(bytes.substr(0, length));
+    }
+    bytes.remove_prefix(length);
   }
   return out;
+}
+
+Charset OutputCharset(const ScreenTraits& traits) {
+  if (traits.utf8) return Charset::Utf8;
+  if (traits.ascii) return Charset::Ascii;
+  return Charset::Cp437;
+}
+
+void TerminalSafeSink::Write(std::string_view bytes) {
+  if (traits_.is_terminal) {
+    sink_.Write(SafeForTerminal(bytes, OutputCharset(traits_)));
+  } else {
+    sink_.Write(bytes);
+  }
+}
+
+std::string Screen::Encode(std::string_view cp437_text) const {
+  // First the character set ...
+  const Charset charset = OutputCharset(traits_);
+  std::string bytes;
+  switch (charset) {
+    case Charset::Utf8:
+      bytes = Cp437ToUtf8(cp437_text);
+      break;
+    case Charset::Ascii:
+      bytes = Cp437ToAscii(cp437_text);
+      break;
+    case Charset::Cp437:
+      bytes = cp437_text;
+      break;
+  }
+  // ... then, last, the terminal's safety: no byte from a file may reach a
+  // terminal as a control, whatever the character set made of it.
+  if (traits_.is_terminal) return SafeForTerminal(bytes, charset);
+  return bytes;
 }
 
 std::string Screen::ColourSequence(int foreground, int background) const {

@@ -1,9 +1,13 @@
 // The text screen: lines and colours written to a sink. Text is given in code
-// page 437; on a UTF-8 locale it is translated, elsewhere written unchanged.
+// page 437 and written in the output's character set (charset.hpp).
+// Whatever reaches a terminal is made safe for it last: no byte from a file
+// reaches a terminal as a control.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/charset.hpp"
 
 namespace zorvikan::platform {
 
@@ -36,10 +40,12 @@ class FdSink final : public Sink {
 };
 
 struct ScreenTraits {
-  bool is_terminal = false;
-  bool colour = false;  // ANSI colours allowed (a terminal and NO_COLOR unset)
+  bool is_terminal = false;  // a terminal, whatever TERM says it can do
+  bool colour = false;  // ANSI colours allowed (cursor control, NO_COLOR unset)
   bool utf8 = false;    // text is translated to UTF-8
   bool ascii = false;   // text is translated to ASCII (when not to UTF-8)
+  // The terminal places the cursor: TERM is set and is not "dumb".
+  bool cursor_control = false;
 };
 
 // What the environment says about standard output. The charset is the
@@ -49,6 +55,34 @@ ScreenTraits DetectScreenTraits(int fd);
 // The UTF-8 form of a code page 437 byte string. Control bytes become their
 // CP437 glyphs, so nothing read from a file can reach a terminal as a control.
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// Terminal-safe text in `charset`, the character set the terminal is written
+// in: every byte of `bytes` that a terminal could take for a control becomes
+// "?", one for each byte. In all of them C0 controls (but the line end "\n")
+// and DEL. In ASCII, what a terminal that is not UTF-8 is written in unless
+// told otherwise, every byte from 0x80 as well, the C1 controls among them.
+// In code page 437, asked for by name, the C1 range 0x80 to 0x9F (0xA0 and up
+// are the line characters). In UTF-8 well-formed UTF-8 of printable
+// characters stays; C1 controls (U+0080 to U+009F) and bytes that are no
+// UTF-8 do not.
+std::string SafeForTerminal(std::string_view bytes, Charset charset);
+
+// The character set that text on a screen of `traits` is written in.
+Charset OutputCharset(const ScreenTraits& traits);
+
+// A sink for text (diagnostics) that makes it safe for a terminal first when
+// the sink is one; text for a file or a pipe passes unchanged.
+class TerminalSafeSink final : public Sink {
+ public:
+  TerminalSafeSink(Sink& sink, ScreenTraits traits)
+      : sink_(sink), traits_(traits) {}
+  void Write(std::string_view bytes) override;
+  void Flush() override { sink_.Flush(); }
+
+ private:
+  Sink& sink_;
+  ScreenTraits traits_;
+};
 
 class Screen {
  public:
@@ -65,7 +99,8 @@ class Screen {
   void Flush() { sink_.Flush(); }
 
   const ScreenTraits& traits() const { return traits_; }
-  // The bytes a text becomes on this screen.
+  // The bytes a text becomes on this screen: the character set's form, then
+  // on a terminal made safe for it (SafeForTerminal).
   std::string Encode(std::string_view cp437_text) const;
   // The ANSI sequence for a colour pair; empty when colours are off.
   std::string ColourSequence(int foreground, int background) const;

@@ -1,5 +1,5 @@
-// Chooses the status window for standard output: drawn on a terminal, plain
-// status lines elsewhere.
+// Chooses the status window for standard output: drawn on a terminal that can
+// place the cursor, plain status lines elsewhere.
 #include "ui/window_factory.hpp"
 
 #include "platform/terminal.hpp"
@@ -10,7 +10,7 @@ namespace zorvikan::ui {
 
 std::unique_ptr<StatusWindow> MakeStatusWindow(platform::Screen& screen,
                                                const platform::Clock&) {
-  if (screen.traits().is_terminal) {
+  if (screen.traits().cursor_control) {
     return std::make_unique<TerminalStatusWindow>(
         screen, platform::OpenStandardOutputTerminal());
   }

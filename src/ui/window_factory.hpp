@@ -1,5 +1,5 @@
-// Builds the status window that suits standard output: drawn on a terminal,
-// plain status lines elsewhere.
+// Builds the status window that suits standard output: drawn on a terminal
+// that can place the cursor, plain status lines elsewhere.
 #pragma once
 
 #include <memory>

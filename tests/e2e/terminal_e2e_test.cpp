@@ -1,6 +1,7 @@
 // The program on a real terminal (tmux): while a run waits on a toss log that
 // is still being written the status window is on screen; afterwards the
 // terminal is as it was, with the run's outcome printed below what was there.
+// Escape sequences in names are shown, never obeyed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "reports/report_fixture.hpp"
+#include "store/types.hpp"
 #include "support/program_run.hpp"
 #include "support/temp_dir.hpp"
 
@@ -41,6 +45,13 @@ class Tmux {
     Capture(Command("new-session -d -x 80 -y 25 \"" + shell_command + "\""));
   }
   std::string Screen() const { return Capture(Command("capture-pane -p")); }
+  // The screen with the lines scrolled off it.
+  std::string History() const {
+    return Capture(Command("capture-pane -p -S -200"));
+  }
+  std::string PaneTitle() const {
+    return Capture(Command("display-message -p '#{pane_title}'"));
+  }
 
   // Waits until every text is on screen (at most about ten seconds).
   bool WaitFor(std::initializer_list<const char*> texts) const {
@@ -122,6 +133,75 @@ TEST(TerminalEndToEndTest, ShowsTheWindowDuringARunAndRestoresTheTerminal) {
               part2 < after.find("exit status 0"))
       << after;
   EXPECT_EQ(after.find("Tossed IN"), std::string::npos) << after;
+}
+
+// A terminal that says it is dumb, in a locale that is not UTF-8, is still a
+// terminal: names that hold a title sequence, a cursor-position query (whose
+// answer the terminal would type into the shell), a C1 CSI and a cut title
+// sequence are shown as text, in a report and in a diagnostic alike.
+TEST(TerminalEndToEndTest, EscapeSequencesInNamesAreShownNotObeyed) {
+  ASSERT_TRUE(testing::OnPath("tmux"))
+      << "tmux is not installed (scripts/setup installs it)";
+  ASSERT_TRUE(testing::OnPath("faketime")) << testing::kNeedFaketime;
+  testing::TempDir board;
+  board.Write("syspaths.cfg", "");
+  board.Write("vtraf1.dat", "");
+  board.Write("vtraf3.dat", "");
+  board.Write("vtraf2.dat",
+              testing::EncodeTallies<store::EchoTally>({
+                  {4773, "\x1b]2;PWNED\x07\x1b[6n\x9bKAREA", 5, "4"},
+                  {4773, "CUT\x1b]2;", 1, "4"},
+              }));
+  std::string paths(360, ' ');
+  const std::string_view data_directory = "\x1b]2;OWNED\x07\x9bKX";
+  paths.replace(80, data_directory.size(), data_directory);
+  board.Write("elsewhere/syspaths.cfg", paths);
+  board.Write("run.sh",
+              "cd '" + board.path().string() +
+                  "'\n"
+                  "unset ZORVIKAN_CHARSET\n"
+                  "TERM=dumb LC_ALL=C faketime '1995-03-15 10:30:00' '" +
+                  ZORVIKAN_BINARY +
+                  "' /RED7 NETWORKID=4\n"
+                  "echo report exit status $?\n"
+                  "TERM=dumb LC_ALL=C ZORVIKAN_CHARSET=cp437 faketime "
+                  "'1995-03-15 10:30:00' '" +
+                  ZORVIKAN_BINARY +
+                  "' /RED7 NETWORKID=4\n"
+                  "echo cp437 report exit status $?\n"
+                  "cd elsewhere\n"
+                  "TERM=dumb LC_ALL=C '" +
+                  ZORVIKAN_BINARY +
+                  "'\n"
+                  "echo gathering exit status $?\n"
+                  "read -r -t 2 typed\n"
+                  "echo \"typed into the shell: [${#typed}]\"\n"
+                  "sleep 60\n");
+
+  Tmux tmux;
+  tmux.Start("bash '" + (board.path() / "run.sh").string() + "'");
+  ASSERT_TRUE(tmux.WaitFor({"typed into the shell:"})) << tmux.History();
+  const std::string screen = tmux.History();
+  // Once in ASCII boxes, once in code page 437 asked for by name.
+  const size_t name = screen.find("?]2;PWNED??[6n?KAREA");
+  EXPECT_NE(name, std::string::npos) << screen;
+  EXPECT_NE(screen.find("?]2;PWNED??[6n?KAREA", name + 1), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("cp437 report exit status 0"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("CUT?]2;"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("This is a summary of echo traffic"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("report exit status 0"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("zorvikan: ?]2;OWNED??KX"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("gathering exit status 1"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("typed into the shell: [0]"), std::string::npos)
+      << screen;
+  const std::string title = tmux.PaneTitle();
+  EXPECT_EQ(title.find("PWNED"), std::string::npos) << title;
+  EXPECT_EQ(title.find("OWNED"), std::string::npos) << title;
 }
 
 }  // namespace
