@@ -1,7 +1,8 @@
-// The main module: start-up, "/?", report selection and the gathering run.
+// The main module: the choice of mode, then "/?", a report or a gathering run.
 #include "control/vuzivuv.hpp"
 
-#include <cstring>
+#include <algorithm>
+#include <optional>
 
 #include "control/command_tail.hpp"
 #include "control/usage.hpp"
@@ -11,89 +12,119 @@
 namespace zorvikan::control {
 namespace {
 
-constexpr char kSysPathsFile[] = "syspaths.cfg";
 constexpr char kOutOfMemoryMessage[] =
     "You do not have enough free memory to run this application.";
 
-platform::Result<store::SysPathsRecord> ReadSysPaths(platform::FileSystem& fs) {
-  store::SysPathsRecord record;
-  auto file = fs.OpenRandom(kSysPathsFile, platform::Access::ReadOnly);
-  if (!file) return file.error();
-  auto size = (*file)->Size();
-  if (!size) return size.error();
-  if (*size == 0) return record;
-  // A file shorter than a record fills the record from its start; the rest
-  // stays 0 bytes.
-  auto got = (*file)->ReadAt(0, record.bytes.data(), record.bytes.size());
-  if (!got) return got.error();
-  return record;
-}
-
-int Fail(Services& services, const platform::Error& error) {
-  services.errors.Write(DiagnosticLine(error));
-  return kExitFailure;
-}
-
-}  // namespace
-
-std::string DiagnosticLine(const platform::Error& error) {
-  std::string text = "zorvikan: " + error.Describe();
+std::string Visible(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  return text + "\n";
+  return text;
 }
 
-platform::Result<StartedProgram> StartUp(platform::FileSystem& fs) {
-  auto size = fs.FileSize(kSysPathsFile);
-  if (!size) return size.error();
-  auto record = ReadSysPaths(fs);
-  if (!record) return record.error();
-  std::string prefix;
-  if (size->value_or(0) != 0) {
-    prefix = std::string(record->Path(store::kDataDirectoryField)) + "\\";
+// An error about a file names the host file too, once the program's path has
+// led to one that says more than the path itself (a mapped drive, a name
+// spelled otherwise on disk).
+int Fail(Services& services, const platform::Error& error) {
+  std::string host;
+  if (!error.path.empty()) {
+    host = services.fs.HostPathOf(error.path).value_or("");
+    std::string same = error.path;
+    std::replace(same.begin(), same.end(), '\\', '/');
+    if (host == same) host.clear();
   }
-  auto files = store::OpenStatisticsFiles(fs, prefix);
-  if (!files) return files.error();
-  return StartedProgram{*record, std::move(*files)};
+  services.errors.Write(DiagnosticLine(error, host));
+  return kExitFailure;
 }
 
-int Vuzivuv(const std::vector<std::string>& args, Services& services) {
-  // Conventional Linux spellings: answered at once, touching no file.
-  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-    ShowUsage(services.screen);
-    return kExitOk;
+// The end of a mode that ended normally: what could not be written to
+// standard output makes it a failure.
+int Finish(Services& services) {
+  services.screen.Flush();
+  if (platform::Status out = services.screen.OutputStatus(); !out) {
+    services.errors.Write(DiagnosticLine(out.error()));
+    return kExitFailure;
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    services.screen.Write(VersionLine());
-    return kExitOk;
-  }
+  return kExitOk;
+}
 
-  const std::string tail = CommandTail(args);
+int UnknownOption(Services& services, const std::string& option) {
+  services.errors.Write(Visible("zorvikan: unknown option '" + option +
+                                "'; try 'zorvikan --help'") +
+                        "\n");
+  return kExitUsage;
+}
+
+int Report(const std::string& tail, Services& services) {
+  auto program = StartUpForReading(services.fs);
+  if (!program) return Fail(services, program.error());
+  platform::Status status =
+      reports::RunReport(tail, program->files, services.clock, services.screen);
+  return status ? Finish(services) : Fail(services, status.error());
+}
+
+int Gathering(Services& services) {
+  if (services.prepare_gathering) services.prepare_gathering();
   auto program = StartUp(services.fs);
   if (!program) return Fail(services, program.error());
-
-  switch (SelectMode(tail)) {
-    case Mode::Usage:
-      ShowUsage(services.screen);
-      return kExitOk;
-    case Mode::Report: {
-      platform::Status status = reports::RunReport(
-          tail, program->files, services.clock, services.screen);
-      return status ? kExitOk : Fail(services, status.error());
-    }
-    case Mode::Gathering:
-      break;
-  }
   std::unique_ptr<ui::StatusWindow> window = services.make_window();
   gather::GatherContext context{services.fs, services.clock, services.screen,
                                 *window,     program->paths, program->files};
+  context.lock_waiting = [&services](const std::string& lock_file) {
+    services.errors.Write(
+        Visible("zorvikan: waiting for another run to finish (" + lock_file +
+                ")") +
+        "\n");
+  };
   platform::Status status = gather::RunGathering(context);
   window->Finish();
   if (!status && status.error().number == platform::kOutOfMemory) {
     services.screen.PrintLine(kOutOfMemoryMessage);
   }
-  return status ? kExitOk : Fail(services, status.error());
+  return status ? Finish(services) : Fail(services, status.error());
+}
+
+}  // namespace
+
+std::string DiagnosticLine(const platform::Error& error,
+                           std::string_view host_path) {
+  std::string text = "zorvikan: ";
+  if (!host_path.empty() && host_path != error.path) {
+    text +=
+        error.path + " (" + std::string(host_path) + "): " + error.Message();
+  } else {
+    text += error.Describe();
+  }
+  return Visible(std::move(text)) + "\n";
+}
+
+int Vuzivuv(const std::vector<std::string>& args, Services& services) {
+  // The mode comes from the command line alone, before any file is opened.
+  // Conventional Linux spellings come first; a DOS command tail never begins
+  // with "-".
+  if (!args.empty() && args[0].starts_with('-')) {
+    if (args[0] == "-h" || args[0] == "--help") {
+      ShowUsage(services.screen);
+      return Finish(services);
+    }
+    if (args[0] == "--version") {
+      services.screen.Write(VersionLine());
+      return Finish(services);
+    }
+    return UnknownOption(services, args[0]);
+  }
+
+  const std::string tail = CommandTail(args);
+  switch (SelectMode(tail)) {
+    case Mode::Usage:
+      ShowUsage(services.screen);
+      return Finish(services);
+    case Mode::Report:
+      return Report(tail, services);
+    case Mode::Gathering:
+      break;
+  }
+  return Gathering(services);
 }
 
 }  // namespace zorvikan::control

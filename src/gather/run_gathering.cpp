@@ -148,8 +148,8 @@ Status Run::CaptureListings() {
 Status Run::LockAndRecover() {
   const int wait_ms = context_.lock_wait_ms;
   if (Status s = Attempt([&]() -> Status {
-        auto lock =
-            context_.fs.Lock(DataPath(context_.paths, kLockFile), wait_ms);
+        auto lock = context_.fs.Lock(DataPath(context_.paths, kLockFile),
+                                     wait_ms, context_.lock_waiting);
         if (!lock) return lock.error();
         lock_ = std::move(*lock);
         return Status::Ok();

@@ -23,6 +23,8 @@ struct GatherContext {
   store::StatisticsFiles& files;
   // How long a run waits for another gathering run on the same board to end.
   int lock_wait_ms = kDefaultLockWaitMs;
+  // Told when the run has waited about a second for that other run.
+  platform::LockWaitNotice lock_waiting = {};
   // How the logs' lines are counted.
   CountingPlan counting = {};
 };

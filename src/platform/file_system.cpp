@@ -18,6 +18,14 @@ class DoneAside final : public FileSystem::Aside {
 
 }  // namespace
 
+Result<std::unique_ptr<RandomFile>> FileSystem::OpenRandomIfExists(
+    std::string_view path) {
+  Result<std::optional<uint64_t>> size = FileSize(path);
+  if (!size) return size.error();
+  if (!*size) return std::unique_ptr<RandomFile>();
+  return OpenRandom(path, Access::ReadOnly);
+}
+
 std::unique_ptr<FileSystem::Aside> FileSystem::RunAside(
     const std::function<Status()>& work) {
   return std::make_unique<DoneAside>(work());

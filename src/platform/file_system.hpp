@@ -75,6 +75,10 @@ struct DirEntry {
   bool is_directory = false;
 };
 
+// Told once, with the host's name of the lock file, that a lock has been
+// waited for a while (about a second).
+using LockWaitNotice = std::function<void(const std::string& lock_file)>;
+
 // An advisory lock held until the object is destroyed.
 class FileLock {
  public:
@@ -97,6 +101,11 @@ class FileSystem {
   // Opens for random access; a missing file is created empty.
   [[nodiscard]] virtual Result<std::unique_ptr<RandomFile>> OpenRandom(
       std::string_view path, Access access) = 0;
+  // Opens an existing file for random access, for reading only; nothing (a
+  // null file) when its directory holds no file of that name. Creates
+  // nothing, so that a user who may only read the files can use them.
+  [[nodiscard]] virtual Result<std::unique_ptr<RandomFile>> OpenRandomIfExists(
+      std::string_view path);
   // The size of a file, or nothing when there is no such file. Creates nothing.
   [[nodiscard]] virtual Result<std::optional<uint64_t>> FileSize(
       std::string_view path) = 0;
@@ -135,12 +144,20 @@ class FileSystem {
   // The files and directories of the current directory, in no particular order.
   [[nodiscard]] virtual Result<std::vector<DirEntry>>
   ListCurrentDirectory() = 0;
+  // The host's path of a program path, for messages; nothing where the
+  // program's paths are the only ones there are.
+  virtual std::optional<std::string> HostPathOf(std::string_view /*path*/) {
+    return std::nullopt;
+  }
   // The current directory's name as a listing heading shows it.
   virtual std::string CurrentDirectoryName() = 0;
   // Takes an exclusive advisory lock on `path` (created if missing), waiting at
-  // most `wait_ms` milliseconds; error kLockTimeout when it stays taken.
+  // most `wait_ms` milliseconds; error kLockTimeout when it stays taken. A
+  // wait of about a second is told to `waiting` (when set), once. The lock
+  // stays with the file that `path` names while it is held: deleting the
+  // file then does not let a second lock be taken.
   [[nodiscard]] virtual Result<std::unique_ptr<FileLock>> Lock(
-      std::string_view path, int wait_ms) = 0;
+      std::string_view path, int wait_ms, const LockWaitNotice& waiting) = 0;
 };
 
 }  // namespace zorvikan::platform

@@ -65,6 +65,14 @@ void SyncDirectoryOf(const std::string& host_path) {
   ::close(fd);
 }
 
+bool DirectoryOfExists(const std::string& host_path) {
+  const size_t slash = host_path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 class PosixInputFile final : public InputFile {
  public:
   // `size`: the size of a regular file when it was opened.
@@ -199,14 +207,33 @@ class PosixRandomFile final : public RandomFile {
   std::string path_;
 };
 
+// How long a lock is waited for before the wait is told.
+constexpr int kLockNoticeMs = 1000;
+
+// The lock file's lock, and its directory's where there is one. Closing a
+// descriptor unlocks it.
 class PosixFileLock final : public FileLock {
  public:
-  explicit PosixFileLock(int fd) : fd_(fd) {}
-  ~PosixFileLock() override { ::flock(fd_.get(), LOCK_UN); }
+  PosixFileLock(int file, int directory) : file_(file), directory_(directory) {}
 
  private:
-  Descriptor fd_;
+  Descriptor file_;
+  Descriptor directory_;
 };
+
+std::string DirectoryOf(const std::string& host_path) {
+  const size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return host_path.substr(0, slash + 1);
+}
+
+// Whether `host_path` names the file open on `fd`.
+bool NamesFile(const std::string& host_path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::stat(host_path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
 
 // Finds the entry of `dir` whose name equals `name` without regard to case.
 std::optional<std::string> FindIgnoringCase(const std::string& dir,
@@ -378,6 +405,22 @@ Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
       std::make_unique<PosixRandomFile>(*fd, std::string(path)));
 }
 
+Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandomIfExists(
+    std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDONLY);
+  if (!fd) {
+    // Only the file itself may be missing: a directory that is not there is
+    // the error it always was.
+    if (fd.error().host_errno == ENOENT && DirectoryOfExists(*host))
+      return std::unique_ptr<RandomFile>();
+    return fd.error();
+  }
+  return std::unique_ptr<RandomFile>(
+      std::make_unique<PosixRandomFile>(*fd, std::string(path)));
+}
+
 Result<std::optional<uint64_t>> RealFileSystem::FileSize(
     std::string_view path) {
   // A file found as spelled is the one the search would find.
@@ -498,33 +541,77 @@ Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {
   return entries;
 }
 
+std::optional<std::string> RealFileSystem::HostPathOf(std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return std::nullopt;
+  return *host;
+}
+
 std::string RealFileSystem::CurrentDirectoryName() {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return ".";
   return buffer;
 }
 
-Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(std::string_view path,
-                                                       int wait_ms) {
+// The lock is the lock file's, so that other tools (flock(1)) can hold it
+// too; a run holds it only while the lock file's name still names the file
+// it locked, and the directory that holds the lock file is locked as well.
+// So a lock file deleted or replaced while a run waits for it, or while a
+// run holds it, lets no second run in: a waiter that got the old file tries
+// again on the new one, and every run also needs the directory.
+Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(
+    std::string_view path, int wait_ms, const LockWaitNotice& waiting) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDWR | O_CREAT);
-  if (!fd) return fd.error();
-  Descriptor guard(*fd);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  for (;;) {
-    if (::flock(guard.get(), LOCK_EX | LOCK_NB) == 0) {
-      return std::unique_ptr<FileLock>(
-          std::make_unique<PosixFileLock>(guard.Release()));
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return ErrorFromErrno(std::string(path), errno, "cannot lock");
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return MakeError(kLockTimeout, std::string(path));
+  const std::string name(path);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(wait_ms);
+  const auto notice_at = start + std::chrono::milliseconds(kLockNoticeMs);
+  bool noticed = false;
+  // Gives whether the wait is over.
+  auto wait = [&]() -> bool {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return true;
+    if (!noticed && now >= notice_at) {
+      noticed = true;
+      if (waiting) waiting(*host);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return false;
+  };
+  const std::string dir = DirectoryOf(*host);
+  for (;;) {
+    Result<int> fd = OpenDescriptor(*host, name, O_RDWR | O_CREAT);
+    if (!fd) return fd.error();
+    Descriptor file(*fd);
+    while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR)
+        return ErrorFromErrno(name, errno, "cannot lock");
+      if (wait()) return MakeError(kLockTimeout, name);
+    }
+    if (!NamesFile(*host, file.get())) {
+      // Deleted or replaced before the lock came: lock what the name names
+      // now.
+      if (wait()) return MakeError(kLockTimeout, name);
+      continue;
+    }
+    Descriptor directory(
+        ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0)
+      return ErrorFromErrno(name, errno, "cannot lock the directory");
+    for (;;) {
+      if (::flock(directory.get(), LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EWOULDBLOCK || errno == EINTR) {
+        if (wait()) return MakeError(kLockTimeout, name);
+        continue;
+      }
+      // A file system that cannot lock a directory (NFS) has the lock file
+      // alone.
+      directory.Reset();
+      break;
+    }
+    return std::unique_ptr<FileLock>(
+        std::make_unique<PosixFileLock>(file.Release(), directory.Release()));
   }
 }
 

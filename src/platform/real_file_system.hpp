@@ -23,6 +23,8 @@ class RealFileSystem final : public FileSystem {
       std::string_view path) override;
   Result<std::unique_ptr<RandomFile>> OpenRandom(std::string_view path,
                                                  Access access) override;
+  Result<std::unique_ptr<RandomFile>> OpenRandomIfExists(
+      std::string_view path) override;
   Result<std::optional<uint64_t>> FileSize(std::string_view path) override;
   Status Remove(std::string_view path) override;
   Status Discard(std::string_view path) override;
@@ -31,8 +33,10 @@ class RealFileSystem final : public FileSystem {
   Status Rename(std::string_view from, std::string_view to) override;
   Result<std::vector<DirEntry>> ListCurrentDirectory() override;
   std::string CurrentDirectoryName() override;
-  Result<std::unique_ptr<FileLock>> Lock(std::string_view path,
-                                         int wait_ms) override;
+  std::optional<std::string> HostPathOf(std::string_view path) override;
+  Result<std::unique_ptr<FileLock>> Lock(
+      std::string_view path, int wait_ms,
+      const LockWaitNotice& waiting) override;
 
   // The host path that a program path names: every component that exists in
   // some letter case is spelled as on disk (an exact match wins); the rest

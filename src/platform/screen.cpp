@@ -65,11 +65,13 @@ constexpr std::array<int, 8> kAnsiOfDos = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 void FdSink::Write(std::string_view bytes) {
+  if (!status_) return;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // a closed pipe or a full disk: the screen has nowhere to go
+      status_ = ErrorFromErrno(name_, errno, "cannot write");
+      return;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/charset.hpp"
+#include "platform/error.hpp"
 
 namespace zorvikan::platform {
 
@@ -17,6 +18,8 @@ class Sink {
   virtual ~Sink() = default;
   virtual void Write(std::string_view bytes) = 0;
   virtual void Flush() {}
+  // What became of the bytes written so far: the first failure, if any.
+  [[nodiscard]] virtual Status status() const { return Status::Ok(); }
 };
 
 class StringSink final : public Sink {
@@ -29,14 +32,20 @@ class StringSink final : public Sink {
   std::string text_;
 };
 
-// Writes to a file descriptor (standard output), retrying short writes.
+// Writes to a file descriptor (standard output), retrying short writes. A
+// write that fails (a full disk, a closed pipe) is kept as the status, named
+// `name`, and nothing more is written: the program goes on with its work and
+// reports the failure at its end.
 class FdSink final : public Sink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   void Write(std::string_view bytes) override;
+  Status status() const override { return status_; }
 
  private:
   int fd_;
+  std::string name_;
+  Status status_;
 };
 
 struct ScreenTraits {
@@ -78,6 +87,7 @@ class TerminalSafeSink final : public Sink {
       : sink_(sink), traits_(traits) {}
   void Write(std::string_view bytes) override;
   void Flush() override { sink_.Flush(); }
+  Status status() const override { return sink_.status(); }
 
  private:
   Sink& sink_;
@@ -97,6 +107,8 @@ class Screen {
   // Bytes for the terminal itself (cursor and screen control), not translated.
   void WriteControl(std::string_view bytes);
   void Flush() { sink_.Flush(); }
+  // Whether everything written reached its place (see Sink::status).
+  [[nodiscard]] Status OutputStatus() const { return sink_.status(); }
 
   const ScreenTraits& traits() const { return traits_; }
   // The bytes a text becomes on this screen: the character set's form, then

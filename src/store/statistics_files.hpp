@@ -1,5 +1,6 @@
-// The three statistics files, opened (and created when missing) at start-up and
-// kept open until the program ends.
+// The three statistics files, opened at start-up and kept open until the
+// program ends: for a gathering run to read and write (created when missing),
+// for a report to read only.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,12 @@ struct StatisticsFiles {
 // Opens prefix + "vtraf1.dat", "vtraf2.dat", "vtraf3.dat" in that order, for
 // reading and writing, creating each that is missing.
 [[nodiscard]] platform::Result<StatisticsFiles> OpenStatisticsFiles(
+    platform::FileSystem& fs, std::string_view prefix);
+
+// Opens the same files for reading only, creating nothing: a missing file
+// reads as an empty one. Any other error (a missing directory among them)
+// is an error.
+[[nodiscard]] platform::Result<StatisticsFiles> OpenStatisticsFilesForReading(
     platform::FileSystem& fs, std::string_view prefix);
 
 }  // namespace zorvikan::store

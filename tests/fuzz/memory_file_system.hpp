@@ -90,8 +90,8 @@ class MemoryFileSystem final : public platform::FileSystem {
     return entries;
   }
   std::string CurrentDirectoryName() override { return "C:\\VBBS"; }
-  platform::Result<std::unique_ptr<platform::FileLock>> Lock(std::string_view,
-                                                             int) override {
+  platform::Result<std::unique_ptr<platform::FileLock>> Lock(
+      std::string_view, int, const platform::LockWaitNotice&) override {
     return std::unique_ptr<platform::FileLock>(
         std::make_unique<platform::FileLock>());
   }

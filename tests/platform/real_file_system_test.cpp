@@ -1,10 +1,15 @@
 // The host file system with DOS path rules, on a real temporary directory.
 #include "platform/real_file_system.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.hpp"
 
@@ -126,13 +131,86 @@ TEST(RealFileSystemTest, ASecondLockWaitsThenGivesUp) {
   TempDir dir;
   CurrentDirectory here(dir.path());
   RealFileSystem fs;
-  auto first = fs.Lock("zorvikan.lck", 0);
+  auto first = fs.Lock("zorvikan.lck", 0, {});
   ASSERT_TRUE(first.ok());
-  auto second = fs.Lock("ZORVIKAN.LCK", 100);
+  auto second = fs.Lock("ZORVIKAN.LCK", 100, {});
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().number, kLockTimeout);
   first->reset();
-  EXPECT_TRUE(fs.Lock("zorvikan.lck", 0).ok());
+  EXPECT_TRUE(fs.Lock("zorvikan.lck", 0, {}).ok());
+}
+
+// Whether someone holds a lock on the file the name names now.
+bool NamedFileIsLocked(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+}
+
+// A clean-up that deletes the lock file of a run that holds it does not let
+// a second run in.
+TEST(RealFileSystemTest, ALockFileDeletedWhileHeldAdmitsNoSecondLock) {
+  TempDir dir;
+  RealFileSystem fs = WithDriveC(dir);
+  auto first = fs.Lock("C:\\zorvikan.lck", 0, {});
+  ASSERT_TRUE(first.ok());
+  std::filesystem::remove(dir.path() / "zorvikan.lck");
+  auto second = fs.Lock("C:\\zorvikan.lck", 200, {});
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().number, kLockTimeout);
+  first->reset();
+  auto third = fs.Lock("C:\\zorvikan.lck", 0, {});
+  ASSERT_TRUE(third.ok());
+  EXPECT_TRUE(NamedFileIsLocked(dir.path() / "zorvikan.lck"));
+}
+
+// A run that waits on the lock file while it is deleted and made anew gets
+// the new file, and holds what the name names.
+TEST(RealFileSystemTest, AWaiterOnAReplacedLockFileLocksTheNewOne) {
+  TempDir dir;
+  RealFileSystem fs = WithDriveC(dir);
+  const std::filesystem::path path = dir.path() / "zorvikan.lck";
+  auto first = fs.Lock("C:\\zorvikan.lck", 0, {});
+  ASSERT_TRUE(first.ok());
+  Result<std::unique_ptr<FileLock>> second = MakeError(kLockTimeout, "");
+  std::thread waiter([&] { second = fs.Lock("C:\\zorvikan.lck", 10000, {}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Another program replaces the file and holds the new one for a while.
+  std::filesystem::remove(path);
+  const int replaced = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(replaced, 0);
+  ASSERT_EQ(::flock(replaced, LOCK_EX | LOCK_NB), 0);
+  first->reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::close(replaced);
+  waiter.join();
+  ASSERT_TRUE(second.ok());
+  EXPECT_TRUE(NamedFileIsLocked(path));
+}
+
+// A wait of about a second is told once, with the host's name of the file.
+TEST(RealFileSystemTest, ALongWaitForALockIsToldOnce) {
+  TempDir dir;
+  RealFileSystem fs = WithDriveC(dir);
+  auto first = fs.Lock("C:\\ZORVIKAN.LCK", 0, {});
+  ASSERT_TRUE(first.ok());
+  std::vector<std::string> told;
+  const auto start = std::chrono::steady_clock::now();
+  auto second = fs.Lock("C:\\zorvikan.lck", 1500, [&](const std::string& f) {
+    told.push_back(f);
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(1000));
+  });
+  EXPECT_FALSE(second.ok());
+  EXPECT_EQ(told,
+            std::vector<std::string>{(dir.path() / "ZORVIKAN.LCK").string()});
+  told.clear();
+  EXPECT_FALSE(fs.Lock("C:\\zorvikan.lck", 500, [&](const std::string& f) {
+                   told.push_back(f);
+                 }).ok());
+  EXPECT_TRUE(told.empty());
 }
 
 }  // namespace

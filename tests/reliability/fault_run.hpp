@@ -22,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program_run.hpp"
@@ -36,6 +37,14 @@ struct FaultOptions {
   bool as_run_user = false;
   // The clock of the run; empty for the real one.
   std::string fake_time = "1995-12-22 08:00:00";
+  // Where standard output goes: a pipe the test reads, a pipe that nobody
+  // reads any more, or a full disk.
+  enum class Output { Pipe, ClosedPipe, FullDisk };
+  Output output = Output::Pipe;
+  // SIGPIPE as the parent hands it on: ignored, or at its default.
+  bool sigpipe_ignored = false;
+  // More environment variables, name and value.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct FaultRun {
@@ -86,6 +95,26 @@ inline void GiveToRunUser(const std::filesystem::path& root) {
   }
 }
 
+// The program as the run user can reach it: a copy in a directory of its own,
+// since the build tree may lie where only root may enter (root's home
+// directory, a mktemp -d directory). Made once per test program.
+inline const std::string& RunUserBinary() {
+  static const struct Copy {
+    TempDir dir;
+    std::string path;
+    Copy() : path((dir.path() / "zorvikan").string()) {
+      namespace fs = std::filesystem;
+      const fs::perms open = fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+      fs::permissions(dir.path(), open);
+      fs::copy_file(ZORVIKAN_BINARY, path);
+      fs::permissions(path, open);
+    }
+  } copy;
+  return copy.path;
+}
+
 // Runs ZORVIKAN_BINARY with no arguments (a gathering run) or `argument`, in
 // `dir`, at the fixed fake time, with LC_ALL=C and TZ=UTC, and SIGXFSZ at its
 // default (the program must deal with it itself).
@@ -94,7 +123,9 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
                               const std::string& argument = {}) {
   // libfaketime is preloaded directly: the faketime wrapper itself writes a
   // file in /dev/shm, which the file size limit would stop.
-  std::vector<std::string> args = {ZORVIKAN_BINARY};
+  const bool switch_user = options.as_run_user && RunningAsRoot();
+  std::vector<std::string> args = {switch_user ? RunUserBinary()
+                                               : std::string(ZORVIKAN_BINARY)};
   if (!argument.empty()) args.push_back(argument);
   const std::string fake_time = options.fake_time;
   std::vector<char*> argv;
@@ -117,8 +148,23 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
     ::dup2(err_pipe[1], 2);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
+    if (options.output == FaultOptions::Output::ClosedPipe) {
+      int closed[2];
+      if (::pipe(closed) != 0) ::_exit(124);
+      ::close(closed[0]);
+      ::dup2(closed[1], 1);
+      ::close(closed[1]);
+    } else if (options.output == FaultOptions::Output::FullDisk) {
+      const int full = ::open("/dev/full", O_WRONLY);
+      if (full < 0) ::_exit(124);
+      ::dup2(full, 1);
+      ::close(full);
+    }
+    ::signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     ::setenv("LC_ALL", "C", 1);
     ::setenv("TZ", "UTC", 1);
+    for (const auto& [name, value] : options.environment)
+      ::setenv(name.c_str(), value.c_str(), 1);
     if (!fake_time.empty()) {
       ::setenv("LD_PRELOAD", kFaketimeLibrary, 1);
       ::setenv("FAKETIME", fake_time.c_str(), 1);
@@ -132,7 +178,7 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
     }
-    if (options.as_run_user && RunningAsRoot()) {
+    if (switch_user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 ||
           ::setuid(user.uid) != 0)
         ::_exit(122);

@@ -278,6 +278,17 @@ Result<std::unique_ptr<platform::RandomFile>> FakeFileSystem::OpenRandom(
       *this, node, p, access == platform::Access::ReadWrite));
 }
 
+Result<std::unique_ptr<platform::RandomFile>>
+FakeFileSystem::OpenRandomIfExists(std::string_view path) {
+  std::string p(path);
+  if (Status s = Check("OpenRandomIfExists", p); !s) return s.error();
+  std::shared_ptr<Node> node = Find(p);
+  if (!node) return std::unique_ptr<platform::RandomFile>();
+  if (node->is_directory) return MakeError(platform::kPathFileAccessError, p);
+  return std::unique_ptr<platform::RandomFile>(
+      std::make_unique<FakeRandom>(*this, node, p, false));
+}
+
 Result<std::optional<uint64_t>> FakeFileSystem::FileSize(
     std::string_view path) {
   std::string p(path);
@@ -322,7 +333,7 @@ Result<std::vector<platform::DirEntry>> FakeFileSystem::ListCurrentDirectory() {
 }
 
 Result<std::unique_ptr<platform::FileLock>> FakeFileSystem::Lock(
-    std::string_view path, int) {
+    std::string_view path, int, const platform::LockWaitNotice&) {
   if (Status s = Check("Lock", std::string(path)); !s) return s.error();
   return std::unique_ptr<platform::FileLock>(std::make_unique<FakeLock>());
 }

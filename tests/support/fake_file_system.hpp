@@ -72,6 +72,9 @@ class FakeFileSystem final : public platform::FileSystem {
       std::string_view path) override;
   platform::Result<std::unique_ptr<platform::RandomFile>> OpenRandom(
       std::string_view path, platform::Access access) override;
+  // Recorded as "OpenRandomIfExists <path>"; a missing file gives nothing.
+  platform::Result<std::unique_ptr<platform::RandomFile>> OpenRandomIfExists(
+      std::string_view path) override;
   platform::Result<std::optional<uint64_t>> FileSize(
       std::string_view path) override;
   platform::Status Remove(std::string_view path) override;
@@ -80,7 +83,8 @@ class FakeFileSystem final : public platform::FileSystem {
       override;
   std::string CurrentDirectoryName() override { return "C:\\VBBS"; }
   platform::Result<std::unique_ptr<platform::FileLock>> Lock(
-      std::string_view path, int wait_ms) override;
+      std::string_view path, int wait_ms,
+      const platform::LockWaitNotice& waiting) override;
 
   // Used by the open files; records the operation and applies injected faults.
   platform::Status Check(const std::string& op, const std::string& path);

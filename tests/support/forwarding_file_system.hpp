@@ -53,8 +53,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     return inner_.CurrentDirectoryName();
   }
   platform::Result<std::unique_ptr<platform::FileLock>> Lock(
-      std::string_view path, int wait_ms) override {
-    return inner_.Lock(path, wait_ms);
+      std::string_view path, int wait_ms,
+      const platform::LockWaitNotice& waiting) override {
+    return inner_.Lock(path, wait_ms, waiting);
   }
 
  private:
