@@ -18,6 +18,7 @@
 
 #include "gather/run_gathering.hpp"
 #include "gather/tally_board.hpp"
+#include "platform/real_file_system.hpp"
 #include "reliability/fault_run.hpp"
 #include "reliability/same_files.hpp"
 #include "support/fake_clock.hpp"
@@ -212,6 +213,42 @@ TEST(ConcurrentRunsTest, TwoGatheringRunsAtOnceCountEveryLogOnce) {
   EXPECT_EQ(second.Err(), "");
   EXPECT_EQ(second.Out(),
             "VFIDO1 previously processed.\nVFIDO0 previously processed.\n");
+  EXPECT_TRUE(testing::SameFiles(testing::kKeptNames, testing::KeptFiles(board),
+                                 expected));
+}
+
+// A clean-up that deletes the lock file of a run that holds it lets no
+// second run in: the second run waits, says so once, and counts only when
+// the first is done.
+TEST(ConcurrentRunsTest, ALockFileDeletedWhileHeldAdmitsNoSecondRun) {
+  TempDir reference;
+  testing::WriteFaultBoard(reference);
+  ASSERT_EQ(testing::RunUnderFault(reference.path(), {}, {}).exit_status, 0);
+  const std::vector<std::string> expected = testing::KeptFiles(reference);
+
+  TempDir board;
+  testing::WriteFaultBoard(board);
+  const std::vector<std::string> before = testing::KeptFiles(board);
+  // The lock as a run holds it, then the clean-up.
+  platform::RealFileSystem host;
+  auto held =
+      host.Lock((board.path() / "DATA" / "zorvikan.lck").string(), 0, {});
+  ASSERT_TRUE(held.ok());
+  fs::remove(board.path() / "DATA" / "zorvikan.lck");
+
+  TempDir outputs;
+  Background second(board.path(), "", outputs.path() / "second");
+  const std::string waiting =
+      "zorvikan: waiting for another run to finish (DATA/zorvikan.lck)\n";
+  EXPECT_TRUE(WaitUntil([&] { return second.Err() == waiting; }))
+      << second.Err();
+  EXPECT_TRUE(second.Running());
+  EXPECT_TRUE(testing::SameFiles(testing::kKeptNames, testing::KeptFiles(board),
+                                 before));
+
+  held->reset();
+  EXPECT_EQ(second.Wait(), 0) << second.Err();
+  EXPECT_EQ(second.Err(), waiting);
   EXPECT_TRUE(testing::SameFiles(testing::kKeptNames, testing::KeptFiles(board),
                                  expected));
 }
