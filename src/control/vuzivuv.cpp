@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "control/command_tail.hpp"
+#include "control/subcommands.hpp"
 #include "control/usage.hpp"
 #include "gather/run_gathering.hpp"
 #include "reports/report_run.hpp"
@@ -99,6 +100,8 @@ std::string DiagnosticLine(const platform::Error& error,
 }
 
 int Vuzivuv(const std::vector<std::string>& args, Services& services) {
+  // "report" and "export" begin the subcommands; they read the board only.
+  if (IsSubcommand(args)) return RunSubcommand(args, services);
   // The mode comes from the command line alone, before any file is opened.
   // Conventional Linux spellings come first; a DOS command tail never begins
   // with "-".

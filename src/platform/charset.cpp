@@ -110,6 +110,16 @@ std::string Cp437NameToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::string NameInCharset(std::string_view cp437, Charset charset,
+                          bool terminal) {
+  if (charset == Charset::Utf8) return Cp437NameToUtf8(cp437);
+  std::string out = EncodeCp437(cp437, charset, terminal);
+  for (char& c : out) {
+    if (c == '\n' || c == '\r') c = '?';
+  }
+  return out;
+}
+
 std::string EncodeCp437(std::string_view cp437, Charset charset,
                         bool terminal) {
   switch (charset) {

@@ -38,6 +38,12 @@ std::string Cp437ToAscii(std::string_view cp437);
 // included, becomes its code page 437 glyph, so a name stays on its line.
 std::string Cp437NameToUtf8(std::string_view cp437);
 
+// A name read from a file, in `charset`, on one line: in UTF-8 its glyphs;
+// in ASCII and code page 437 every line end becomes "?", and on a terminal
+// (or in ASCII) every other control byte too.
+std::string NameInCharset(std::string_view cp437, Charset charset,
+                          bool terminal);
+
 // Code page 437 text in `charset`. Cp437 keeps the bytes; with `terminal`
 // control bytes (but line ends) become "?" so that no file can drive the
 // terminal.

@@ -1,0 +1,383 @@
+// Writing every record of the statistics files as CSV, JSON lines or SQLite.
+#include "reports/export.hpp"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <vector>
+
+#include "platform/charset.hpp"
+#include "reports/report_output.hpp"
+#include "store/types.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+constexpr size_t kFlushBytes = 1 << 20;
+constexpr uint64_t kProgressEvery = 1 << 16;
+
+// A name or id as UTF-8, spaces removed; most are printable ASCII already.
+void AppendUtf8Name(std::string& out, std::string_view field) {
+  const std::string_view name = store::TrimSpaces(field);
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      out += platform::Cp437NameToUtf8(name);
+      return;
+    }
+  }
+  out += name;
+}
+
+// The ISO dates of the days met, computed once per day.
+class DayTexts {
+ public:
+  DayTexts() : texts_(65536) {}
+  const std::string& Of(int16_t day) {
+    std::string& text = texts_[static_cast<uint16_t>(day)];
+    if (text.empty()) text = IsoDate(day);
+    return text;
+  }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+// A temporary file next to `path`, renamed over it when complete.
+std::string TemporaryPath(const std::string& path) {
+  std::random_device random;
+  return path + ".tmp-" + std::to_string(random() % 1000000);
+}
+
+platform::Error WriteError(const std::string& path, int host_errno,
+                           const char* what) {
+  return platform::ErrorFromErrno(path, host_errno, what);
+}
+
+platform::Status Publish(const std::string& temporary,
+                         const std::string& path) {
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    return platform::ErrorFromErrno(path, EACCES, "cannot replace");
+  }
+  return platform::Status::Ok();
+}
+
+// Text output: standard output, or a file replaced as a whole.
+class TextOutput {
+ public:
+  TextOutput(std::string path, const ExportWriter& standard_output)
+      : path_(std::move(path)), standard_output_(standard_output) {}
+  ~TextOutput() {
+    if (file_ != nullptr) {
+      std::fclose(file_);
+      std::error_code ignored;
+      std::filesystem::remove(temporary_, ignored);
+    }
+  }
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  [[nodiscard]] platform::Status Open() {
+    if (path_.empty()) return platform::Status::Ok();
+    temporary_ = TemporaryPath(path_);
+    file_ = std::fopen(temporary_.c_str(), "wbx");
+    if (file_ == nullptr) return WriteError(path_, errno, "cannot create");
+    return platform::Status::Ok();
+  }
+  std::string& buffer() { return buffer_; }
+  [[nodiscard]] platform::Status MaybeFlush() {
+    return buffer_.size() >= kFlushBytes ? Flush() : platform::Status::Ok();
+  }
+  [[nodiscard]] platform::Status Flush() {
+    if (file_ == nullptr) {
+      standard_output_(buffer_);
+    } else if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) !=
+               buffer_.size()) {
+      return WriteError(path_, errno, "cannot write");
+    }
+    buffer_.clear();
+    return platform::Status::Ok();
+  }
+  [[nodiscard]] platform::Status Close() {
+    platform::Status flushed = Flush();
+    if (!flushed || file_ == nullptr) return flushed;
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary_, ignored);
+      return WriteError(path_, errno, "cannot write");
+    }
+    return Publish(temporary_, path_);
+  }
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  const ExportWriter& standard_output_;
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+};
+
+struct Counter {
+  uint64_t done = 0;
+  uint64_t total = 0;
+  const ExportProgress& progress;
+  void Step() {
+    if (++done % kProgressEvery == 0 && progress) progress(done, total);
+  }
+};
+
+platform::Result<uint64_t> TotalRecords(BoardReader& board) {
+  uint64_t total = 0;
+  for (Kind kind : AllKinds()) {
+    platform::Result<uint64_t> count = board.RecordCount(kind);
+    if (!count) return count.error();
+    total += *count;
+  }
+  return total;
+}
+
+platform::Result<uint64_t> ExportText(BoardReader& board,
+                                      const ExportRequest& request,
+                                      const ExportWriter& standard_output,
+                                      Counter& counter) {
+  TextOutput output(request.output, standard_output);
+  if (platform::Status opened = output.Open(); !opened) return opened.error();
+  const bool csv = request.format == ExportFormat::Csv;
+  std::string& out = output.buffer();
+  if (csv) out += "record,day,kind,name,network,count\r\n";
+  DayTexts days;
+  std::string name;
+  uint64_t written = 0;
+  platform::Status failed;
+  for (Kind kind : AllKinds()) {
+    const std::string_view singular = FactsOf(kind).singular;
+    platform::Status status = board.Stream(kind, [&](const AnyTally& t) {
+      counter.Step();
+      if (request.range && !request.range->Holds(t.day)) return;
+      if (!failed.ok()) return;
+      ++written;
+      name.clear();
+      AppendUtf8Name(name, t.name_field);
+      std::string network;
+      AppendUtf8Name(network, std::string_view(t.network.data(), 2));
+      if (csv) {
+        out += std::to_string(t.number);
+        out += ',';
+        out += days.Of(t.day);
+        out += ',';
+        out += singular;
+        out += ',';
+        out += CsvField(name);
+        out += ',';
+        out += CsvField(network);
+        out += ',';
+        out += std::to_string(t.count);
+        out += "\r\n";
+      } else {
+        out += "{\"kind\":\"";
+        out += singular;
+        out += "\",\"record\":";
+        out += std::to_string(t.number);
+        out += ",\"day\":\"";
+        out += days.Of(t.day);
+        out += "\",\"name\":";
+        out += nlohmann::json(name).dump();
+        out += ",\"network\":";
+        out += nlohmann::json(network).dump();
+        out += ",\"count\":";
+        out += std::to_string(t.count);
+        out += "}\n";
+      }
+      if (platform::Status flushed = output.MaybeFlush(); !flushed)
+        failed = flushed;
+    });
+    if (!status) return status.error();
+    if (!failed.ok()) return failed.error();
+  }
+  if (platform::Status closed = output.Close(); !closed) return closed.error();
+  return written;
+}
+
+// --- SQLite ---
+
+struct SqliteCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+  }
+};
+using Database = std::unique_ptr<sqlite3, SqliteCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+platform::Error SqliteError(const std::string& path, sqlite3* db) {
+  platform::Error error =
+      platform::MakeError(platform::kDeviceIoError, path,
+                          std::string("SQLite: ") + sqlite3_errmsg(db));
+  return error;
+}
+
+class SqliteExport {
+ public:
+  SqliteExport(const ExportRequest& request) : request_(request) {}
+  ~SqliteExport() {
+    db_.reset();
+    if (!temporary_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary_, ignored);
+    }
+  }
+  SqliteExport(const SqliteExport&) = delete;
+  SqliteExport& operator=(const SqliteExport&) = delete;
+
+  platform::Result<uint64_t> Run(BoardReader& board, Counter& counter) {
+    temporary_ = TemporaryPath(request_.output);
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(
+        temporary_.c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+        nullptr);
+    db_.reset(db);
+    if (opened != SQLITE_OK) return Failure();
+    // Nobody else sees the file until it is renamed into place: no journal,
+    // one transaction, and one sync at its end.
+    if (!Execute("PRAGMA journal_mode=OFF; PRAGMA synchronous=NORMAL; "
+                 "PRAGMA locking_mode=EXCLUSIVE; PRAGMA temp_store=MEMORY; "
+                 "PRAGMA cache_size=-65536; BEGIN;") ||
+        !Execute(std::string(kExportSchema))) {
+      return Failure();
+    }
+    uint64_t written = 0;
+    for (Kind kind : AllKinds()) {
+      platform::Result<uint64_t> rows = InsertKind(board, kind, counter);
+      if (!rows) return rows.error();
+      written += *rows;
+    }
+    for (Kind kind : AllKinds()) {
+      const std::string table(FactsOf(kind).plural);
+      std::string sql = "CREATE INDEX ";
+      sql.append(table).append("_day ON ").append(table);
+      sql.append(" (day); CREATE INDEX ").append(table);
+      sql.append("_network_day ON ").append(table).append(" (network, day);");
+      if (!Execute(sql)) {
+        return Failure();
+      }
+    }
+    if (!InsertMeta(written) || !Execute("COMMIT;")) return Failure();
+    if (sqlite3_close(db_.release()) != SQLITE_OK) {
+      return platform::MakeError(platform::kDeviceIoError, request_.output,
+                                 "SQLite: cannot close the database");
+    }
+    platform::Status published = Publish(temporary_, request_.output);
+    temporary_.clear();
+    if (!published) return published.error();
+    return written;
+  }
+
+ private:
+  platform::Error Failure() { return SqliteError(request_.output, db_.get()); }
+
+  bool Execute(const std::string& sql) {
+    return sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+  }
+
+  Statement Prepare(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &statement, nullptr);
+    return Statement(statement);
+  }
+
+  platform::Result<uint64_t> InsertKind(BoardReader& board, Kind kind,
+                                        Counter& counter) {
+    Statement insert =
+        Prepare("INSERT INTO " + std::string(FactsOf(kind).plural) +
+                " VALUES (?, ?, ?, ?, ?)");
+    if (!insert) return Failure();
+    sqlite3_stmt* statement = insert.get();
+    DayTexts days;
+    std::string name;
+    std::string network;
+    uint64_t written = 0;
+    bool failed = false;
+    platform::Status status = board.Stream(kind, [&](const AnyTally& t) {
+      counter.Step();
+      if (failed || (request_.range && !request_.range->Holds(t.day))) return;
+      name.clear();
+      AppendUtf8Name(name, t.name_field);
+      network.clear();
+      AppendUtf8Name(network, std::string_view(t.network.data(), 2));
+      const std::string& day = days.Of(t.day);
+      sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(t.number));
+      sqlite3_bind_text(statement, 2, day.data(), static_cast<int>(day.size()),
+                        SQLITE_STATIC);
+      sqlite3_bind_text(statement, 3, name.data(),
+                        static_cast<int>(name.size()), SQLITE_STATIC);
+      sqlite3_bind_text(statement, 4, network.data(),
+                        static_cast<int>(network.size()), SQLITE_STATIC);
+      sqlite3_bind_int(statement, 5, t.count);
+      failed = sqlite3_step(statement) != SQLITE_DONE;
+      sqlite3_reset(statement);
+      ++written;
+    });
+    if (!status) return status.error();
+    if (failed) return Failure();
+    return written;
+  }
+
+  bool InsertMeta(uint64_t written) {
+    Statement insert = Prepare("INSERT INTO meta VALUES (?, ?)");
+    if (!insert) return false;
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"board", request_.board_directory},
+        {"exported", request_.exported_at},
+        {"version", request_.version},
+        {"records", std::to_string(written)},
+    };
+    if (request_.range) {
+      rows.emplace_back("first_day", IsoDate(request_.range->first));
+      rows.emplace_back("last_day", IsoDate(request_.range->last));
+    }
+    for (const auto& [key, value] : rows) {
+      sqlite3_bind_text(insert.get(), 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert.get(), 2, value.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(insert.get()) != SQLITE_DONE) return false;
+      sqlite3_reset(insert.get());
+    }
+    return true;
+  }
+
+  const ExportRequest& request_;
+  Database db_;
+  std::string temporary_;
+};
+
+}  // namespace
+
+platform::Result<uint64_t> ExportRecords(BoardReader& board,
+                                         const ExportRequest& request,
+                                         const ExportWriter& standard_output,
+                                         const ExportProgress& progress) {
+  platform::Result<uint64_t> total = TotalRecords(board);
+  if (!total) return total.error();
+  Counter counter{0, *total, progress};
+  platform::Result<uint64_t> written =
+      request.format == ExportFormat::Sqlite
+          ? SqliteExport(request).Run(board, counter)
+          : ExportText(board, request, standard_output, counter);
+  if (written && progress) progress(counter.done, counter.total);
+  return written;
+}
+
+}  // namespace zorvikan::reports

@@ -1,0 +1,413 @@
+// Sorting, cutting and printing the rows of a report.
+#include "reports/report_output.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <tuple>
+
+#include "store/report_text.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+using platform::Charset;
+
+bool HasSomething(const TallyRow& row) {
+  if (row.count != 0 || row.previous != 0) return true;
+  return std::any_of(row.periods.begin(), row.periods.end(),
+                     [](int64_t n) { return n != 0; });
+}
+
+void AddInto(TallyRow& sum, const TallyRow& row) {
+  sum.count += row.count;
+  sum.previous += row.previous;
+  if (sum.periods.size() < row.periods.size())
+    sum.periods.resize(row.periods.size(), 0);
+  for (size_t i = 0; i < row.periods.size(); ++i)
+    sum.periods[i] += row.periods[i];
+}
+
+bool NetworkColumn(const ReportLook& look) { return look.networks.size() != 1; }
+
+std::string NetworkCell(const std::string& id, const ReportLook& look) {
+  auto named = look.network_names.find(id);
+  if (named == look.network_names.end()) return id;
+  return id + " " + named->second;
+}
+
+std::string NetworkName(const std::string& id, const ReportLook& look) {
+  auto named = look.network_names.find(id);
+  return named == look.network_names.end() ? std::string() : named->second;
+}
+
+std::string Signed(int64_t value) {
+  return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+// The change of the last period against the one before it.
+std::string ChangePercent(int64_t last, int64_t previous) {
+  if (previous == 0) return last == 0 ? "" : "new";
+  const int64_t diff = last - previous;
+  const std::string share = store::PercentageText(
+      diff < 0 ? -diff : diff, previous < 0 ? -previous : previous);
+  return (diff > 0 ? "+" : diff < 0 ? "-" : "") + share;
+}
+
+std::string KindTitle(Kind kind) {
+  switch (kind) {
+    case Kind::Areas:
+      return "Echo areas";
+    case Kind::Sources:
+      return "Source nodes";
+    case Kind::Destinations:
+      return "Destination nodes";
+  }
+  return "";
+}
+
+std::string RangeText(const DayRange& range) {
+  return IsoDate(range.first) + " to " + IsoDate(range.last) + " (" +
+         std::to_string(range.Days()) +
+         (range.Days() == 1 ? " day)" : " days)");
+}
+
+std::string NetworksText(const ReportLook& look) {
+  if (look.networks.empty()) return "every network";
+  std::string text = look.networks.size() == 1 ? "network " : "networks ";
+  for (size_t i = 0; i < look.networks.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += NetworkCell(look.networks[i], look);
+  }
+  return text;
+}
+
+// --- the boxed table ---
+
+struct Column {
+  std::string heading;
+  bool numeric = false;
+  bool file_text = false;  // names and network names: bytes from the files
+  size_t width = 0;
+  size_t min_width = 0;
+};
+
+struct Table {
+  std::vector<Column> columns;
+  std::vector<std::vector<std::string>> rows;  // code page 437 cells
+  size_t total_rows = 1;  // the last rows, under their own rule
+};
+
+std::string Rule(const Table& table, char left, char joint, char right) {
+  std::string line(1, left);
+  for (size_t c = 0; c < table.columns.size(); ++c) {
+    if (c > 0) line += joint;
+    line += std::string(table.columns[c].width + 2, store::kBoxHorizontal);
+  }
+  line += right;
+  return line;
+}
+
+std::string Cut(const std::string& cell, size_t width) {
+  if (cell.size() <= width) return cell;
+  if (width == 0) return "";
+  return cell.substr(0, width - 1) + "~";
+}
+
+void FitWidths(Table& table, size_t limit) {
+  for (Column& column : table.columns) column.width = column.heading.size();
+  for (const auto& row : table.rows) {
+    for (size_t c = 0; c < row.size(); ++c)
+      table.columns[c].width = std::max(table.columns[c].width, row[c].size());
+  }
+  if (limit == 0) return;
+  size_t line = 1;
+  for (const Column& column : table.columns) line += column.width + 3;
+  auto shrink = [&](Column& column) {
+    if (line <= limit || column.width <= column.min_width) return;
+    const size_t cut = std::min(line - limit, column.width - column.min_width);
+    column.width -= cut;
+    line -= cut;
+  };
+  // The name column gives way first, then the network column; numbers never.
+  std::vector<Column*> texts;
+  for (Column& column : table.columns) {
+    if (column.file_text) texts.insert(texts.begin(), &column);
+  }
+  for (Column* column : texts) shrink(*column);
+}
+
+std::string DrawTable(Table& table, const ReportLook& look) {
+  FitWidths(table, look.width);
+  auto encode = [&](const std::string& cp437) {
+    return platform::EncodeCp437(cp437, look.charset, look.terminal);
+  };
+  const std::string bar = encode(std::string(1, store::kBoxVertical));
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string out = bar;
+    for (size_t c = 0; c < table.columns.size(); ++c) {
+      const Column& column = table.columns[c];
+      const std::string cell = Cut(cells[c], column.width);
+      const std::string pad(column.width - cell.size(), ' ');
+      const std::string text =
+          column.file_text
+              ? platform::NameInCharset(cell, look.charset, look.terminal)
+              : cell;
+      out += ' ';
+      out += column.numeric ? pad + text : text + pad;
+      out += ' ';
+      out += bar;
+    }
+    return out + "\n";
+  };
+  std::vector<std::string> headings;
+  for (const Column& column : table.columns) headings.push_back(column.heading);
+  std::string out = encode(Rule(table, store::kBoxTopLeft, store::kBoxTeeDown,
+                                store::kBoxTopRight)) +
+                    "\n" + line(headings);
+  const std::string middle =
+      encode(Rule(table, store::kBoxTeeRight, store::kBoxCross,
+                  store::kBoxTeeLeft)) +
+      "\n";
+  out += middle;
+  const size_t body = table.rows.size() - table.total_rows;
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    if (r == body && body > 0) out += middle;
+    out += line(table.rows[r]);
+  }
+  out += encode(Rule(table, store::kBoxBottomLeft, store::kBoxTeeUp,
+                     store::kBoxBottomRight)) +
+         "\n";
+  return out;
+}
+
+Table BuildTable(const RangeTally& tally, const ReportRows& rows,
+                 const ReportLook& look) {
+  Table table;
+  const bool network = NetworkColumn(look);
+  const bool trend = tally.grouping != Grouping::None;
+  if (network) table.columns.push_back({"Network", false, true, 0, 7});
+  table.columns.push_back(
+      {std::string(FactsOf(tally.kind).heading), false, true, 0, 6});
+  if (trend) {
+    for (const DayRange& period : tally.periods.columns)
+      table.columns.push_back(
+          {PeriodLabel(period, tally.grouping), true, false, 0, 0});
+    table.columns.push_back({"Total", true, false, 0, 0});
+    table.columns.push_back({"Change", true, false, 0, 0});
+    table.columns.push_back({"%", true, false, 0, 0});
+  } else {
+    table.columns.push_back({"Count", true, false, 0, 0});
+    table.columns.push_back({"% of total", true, false, 0, 0});
+  }
+  auto add = [&](const std::string& network_cell, const std::string& name,
+                 const TallyRow& row, int64_t total) {
+    std::vector<std::string> cells;
+    if (network) cells.push_back(network_cell);
+    cells.push_back(name);
+    if (trend) {
+      for (int64_t n : row.periods) cells.push_back(std::to_string(n));
+      cells.push_back(std::to_string(row.count));
+      const int64_t last = row.periods.empty() ? 0 : row.periods.back();
+      cells.push_back(Signed(last - row.previous));
+      cells.push_back(ChangePercent(last, row.previous));
+    } else {
+      cells.push_back(std::to_string(row.count));
+      cells.push_back(store::PercentageText(row.count, total));
+    }
+    table.rows.push_back(std::move(cells));
+  };
+  for (const TallyRow& row : rows.rows)
+    add(NetworkCell(row.network, look), row.name, row, tally.total);
+  if (rows.others) add("", "others", *rows.others, tally.total);
+  TallyRow total;
+  total.count = tally.total;
+  total.previous = tally.previous_total;
+  total.periods = tally.period_totals;
+  add("", "Total", total, tally.total);
+  return table;
+}
+
+// --- CSV and TSV ---
+
+std::string TsvField(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = '?';
+  }
+  return text;
+}
+
+std::string Delimited(const RangeTally& tally, const ReportRows& rows,
+                      const ReportLook& look) {
+  const bool csv = look.format == ReportFormat::Csv;
+  const std::string separator = csv ? "," : "\t";
+  const std::string line_end = csv ? "\r\n" : "\n";
+  auto field = [&](const std::string& text) {
+    return csv ? CsvField(text) : TsvField(text);
+  };
+  auto name = [&](const std::string& cp437) {
+    return platform::NameInCharset(cp437, look.charset, false);
+  };
+  std::string out = "network" + separator + "network_name" + separator + "name";
+  for (const DayRange& period : tally.periods.columns)
+    out += separator + PeriodLabel(period, tally.grouping);
+  out += separator + "count" + line_end;
+  auto add = [&](const std::string& network, const std::string& row_name,
+                 const TallyRow& row) {
+    out += field(name(network)) + separator +
+           field(name(NetworkName(network, look))) + separator +
+           field(name(row_name));
+    for (int64_t n : row.periods) out += separator + std::to_string(n);
+    out += separator + std::to_string(row.count) + line_end;
+  };
+  for (const TallyRow& row : rows.rows) add(row.network, row.name, row);
+  if (rows.others) add("", "others", *rows.others);
+  return out;
+}
+
+// --- JSON ---
+
+std::string Json(const RangeTally& tally, const ReportRows& rows,
+                 const ReportLook& look) {
+  using Json = nlohmann::ordered_json;
+  auto text = [](const std::string& cp437) {
+    return platform::Cp437NameToUtf8(cp437);
+  };
+  const bool trend = tally.grouping != Grouping::None;
+  Json document;
+  document["kind"] = std::string(FactsOf(tally.kind).plural);
+  document["range"] = {{"first", IsoDate(tally.range.first)},
+                       {"last", IsoDate(tally.range.last)},
+                       {"days", tally.range.Days()}};
+  Json networks = Json::array();
+  for (const std::string& id : look.networks) networks.push_back(text(id));
+  document["networks"] = networks.empty() ? Json(nullptr) : networks;
+  if (trend) {
+    static constexpr const char* kGroupings[] = {"", "day", "week", "month"};
+    document["by"] = kGroupings[static_cast<size_t>(tally.grouping)];
+    Json periods = Json::array();
+    for (const DayRange& period : tally.periods.columns)
+      periods.push_back(
+          {{"first", IsoDate(period.first)}, {"last", IsoDate(period.last)}});
+    document["periods"] = periods;
+    document["previous"] = {{"first", IsoDate(tally.periods.previous.first)},
+                            {"last", IsoDate(tally.periods.previous.last)}};
+  }
+  auto sums = [&](Json& object, const TallyRow& row) {
+    object["count"] = row.count;
+    if (trend) {
+      object["periods"] = row.periods;
+      object["previous"] = row.previous;
+    }
+  };
+  Json list = Json::array();
+  for (const TallyRow& row : rows.rows) {
+    Json object;
+    object["network"] = text(row.network);
+    const std::string network_name = NetworkName(row.network, look);
+    object["network_name"] =
+        network_name.empty() ? Json(nullptr) : Json(text(network_name));
+    object["name"] = text(row.name);
+    object["first_record"] = row.first_record;
+    sums(object, row);
+    list.push_back(std::move(object));
+  }
+  document["rows"] = std::move(list);
+  if (rows.others) {
+    Json others;
+    others["names"] = rows.others_names;
+    sums(others, *rows.others);
+    document["others"] = std::move(others);
+  } else {
+    document["others"] = nullptr;
+  }
+  Json totals;
+  TallyRow total;
+  total.count = tally.total;
+  total.previous = tally.previous_total;
+  total.periods = tally.period_totals;
+  sums(totals, total);
+  document["total"] = std::move(totals);
+  // ASCII output escapes every other character; the names read back the same.
+  return document.dump(2, ' ', look.charset == Charset::Ascii) + "\n";
+}
+
+}  // namespace
+
+void SortRows(std::vector<TallyRow>& rows, SortOrder order) {
+  switch (order) {
+    case SortOrder::Count:
+      std::stable_sort(rows.begin(), rows.end(),
+                       [](const TallyRow& a, const TallyRow& b) {
+                         return std::tie(b.count, a.name, a.network) <
+                                std::tie(a.count, b.name, b.network);
+                       });
+      break;
+    case SortOrder::Name:
+      std::stable_sort(
+          rows.begin(), rows.end(), [](const TallyRow& a, const TallyRow& b) {
+            return std::tie(a.name, a.network) < std::tie(b.name, b.network);
+          });
+      break;
+    case SortOrder::First:
+      std::stable_sort(rows.begin(), rows.end(),
+                       [](const TallyRow& a, const TallyRow& b) {
+                         return a.first_record < b.first_record;
+                       });
+      break;
+  }
+}
+
+ReportRows SelectRows(const RangeTally& tally, SortOrder order,
+                      std::optional<size_t> top) {
+  ReportRows selected;
+  for (const TallyRow& row : tally.rows) {
+    if (HasSomething(row)) selected.rows.push_back(row);
+  }
+  SortRows(selected.rows, order);
+  if (top && selected.rows.size() > *top) {
+    TallyRow others;
+    others.name = "others";
+    others.periods.assign(tally.periods.columns.size(), 0);
+    for (size_t i = *top; i < selected.rows.size(); ++i)
+      AddInto(others, selected.rows[i]);
+    selected.others_names = selected.rows.size() - *top;
+    selected.rows.resize(*top);
+    selected.others = std::move(others);
+  }
+  return selected;
+}
+
+std::string CsvField(std::string_view text) {
+  const bool quote =
+      text.find_first_of(",\"\r\n") != std::string_view::npos ||
+      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quote) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string RenderReport(const RangeTally& tally, const ReportRows& rows,
+                         const ReportLook& look) {
+  switch (look.format) {
+    case ReportFormat::Table: {
+      Table table = BuildTable(tally, rows, look);
+      const std::string title = KindTitle(tally.kind) + ", " +
+                                RangeText(tally.range) + ", " +
+                                NetworksText(look);
+      return platform::NameInCharset(title, look.charset, look.terminal) +
+             "\n" + DrawTable(table, look);
+    }
+    case ReportFormat::Csv:
+    case ReportFormat::Tsv:
+      return Delimited(tally, rows, look);
+    case ReportFormat::Json:
+      return Json(tally, rows, look);
+  }
+  return "";
+}
+
+}  // namespace zorvikan::reports
