@@ -38,9 +38,10 @@ platform::Result<StartedProgram> StartUp(platform::FileSystem& fs) {
   auto read = ReadRecord(**file, record);
   if (!read) return read.error();
   file->reset();
-  auto files = store::OpenStatisticsFiles(fs, DataPrefix(record, *read));
+  std::string prefix = DataPrefix(record, *read);
+  auto files = store::OpenStatisticsFiles(fs, prefix);
   if (!files) return files.error();
-  return StartedProgram{record, std::move(*files)};
+  return StartedProgram{record, std::move(*files), std::move(prefix)};
 }
 
 platform::Result<StartedProgram> StartUpForReading(platform::FileSystem& fs) {
@@ -54,10 +55,10 @@ platform::Result<StartedProgram> StartUpForReading(platform::FileSystem& fs) {
     read = *got;
     file->reset();
   }
-  auto files =
-      store::OpenStatisticsFilesForReading(fs, DataPrefix(record, read));
+  std::string prefix = DataPrefix(record, read);
+  auto files = store::OpenStatisticsFilesForReading(fs, prefix);
   if (!files) return files.error();
-  return StartedProgram{record, std::move(*files)};
+  return StartedProgram{record, std::move(*files), std::move(prefix)};
 }
 
 }  // namespace zorvikan::control

@@ -2,6 +2,8 @@
 // as the chosen mode needs them.
 #pragma once
 
+#include <string>
+
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
 #include "store/statistics_files.hpp"
@@ -12,6 +14,8 @@ namespace zorvikan::control {
 struct StartedProgram {
   store::SysPathsRecord paths;
   store::StatisticsFiles files;
+  // The data directory with its "\\", empty when no record was read.
+  std::string data_prefix;
 };
 
 // The start-up of a gathering run: reads syspaths.cfg (created empty when

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "control/start_up.hpp"
 #include "platform/charset.hpp"
 #include "platform/standard_streams.hpp"
 #include "reports/day_range.hpp"
@@ -20,7 +21,6 @@
 namespace zorvikan::control {
 namespace {
 
-constexpr char kSysPathsFile[] = "syspaths.cfg";
 constexpr int64_t kMostDays = 3'000'000;
 
 // A usage error found after parsing: "--network: ..." and the like.
@@ -28,28 +28,12 @@ struct UsageError {
   std::string line;
 };
 
-// The data directory prefix of syspaths.cfg, read without creating it: a
-// missing or empty file leaves the statistics files in the current
-// directory.
-platform::Result<std::string> DataPrefix(platform::FileSystem& fs) {
-  platform::Result<std::optional<uint64_t>> size = fs.FileSize(kSysPathsFile);
-  if (!size) return size.error();
-  if (size->value_or(0) == 0) return std::string();
-  auto file = fs.OpenInput(kSysPathsFile);
-  if (!file) {
-    if (file.error().number == platform::kFileNotFound) return std::string();
-    return file.error();
-  }
-  store::SysPathsRecord record;
-  size_t filled = 0;
-  while (filled < record.bytes.size()) {
-    platform::Result<size_t> got = (*file)->Read(record.bytes.data() + filled,
-                                                 record.bytes.size() - filled);
-    if (!got) return got.error();
-    if (*got == 0) break;
-    filled += *got;
-  }
-  return std::string(record.Path(store::kDataDirectoryField)) + "\\";
+// The board in the current directory, opened for reading only.
+platform::Result<reports::BoardReader> OpenBoard(platform::FileSystem& fs) {
+  platform::Result<StartedProgram> program = StartUpForReading(fs);
+  if (!program) return program.error();
+  return reports::BoardReader(fs, program->data_prefix,
+                              std::move(program->files));
 }
 
 int UsageFailure(Services& services, std::string_view command,
@@ -66,6 +50,14 @@ int UsageFailure(Services& services, std::string_view command,
 int RunFailure(Services& services, const platform::Error& error) {
   services.errors.Write(DiagnosticLine(error));
   return kExitFailure;
+}
+
+// What could not be written to standard output makes the run a failure.
+int Finished(Services& services) {
+  services.screen.Flush();
+  if (platform::Status out = services.screen.OutputStatus(); !out)
+    return RunFailure(services, out.error());
+  return kExitOk;
 }
 
 // The range options both commands take.
@@ -137,7 +129,7 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args,
     app.parse(std::move(reversed));
   } catch (const CLI::CallForHelp&) {
     services.screen.WriteControl(app.help());
-    return kExitOk;
+    return Finished(services);
   } catch (const CLI::ParseError& error) {
     return UsageFailure(services, command, error.what());
   }
@@ -262,16 +254,15 @@ int RunReportCommand(const std::vector<std::string>& args, Services& services) {
       reports::ResolveRange(a.range.Request(), today);
   if (!range.range) return UsageFailure(services, "report", range.problem);
 
-  platform::Result<std::string> prefix = DataPrefix(services.fs);
-  if (!prefix) return RunFailure(services, prefix.error());
-  reports::BoardReader board(services.fs, *prefix);
-  auto names = board.NetworkNames();
+  platform::Result<reports::BoardReader> board = OpenBoard(services.fs);
+  if (!board) return RunFailure(services, board.error());
+  auto names = board->NetworkNames();
   if (!names) return RunFailure(services, names.error());
   const reports::TallyRequest request{KindNamed(a.kind), *range.range,
                                       reports::NetworkFilter(a.networks),
                                       GroupingNamed(a.by)};
   platform::Result<reports::RangeTally> tally =
-      reports::TallyRange(board, request);
+      reports::TallyRange(*board, request);
   if (!tally) return RunFailure(services, tally.error());
 
   const reports::ReportRows rows = reports::SelectRows(
@@ -287,7 +278,7 @@ int RunReportCommand(const std::vector<std::string>& args, Services& services) {
   look.networks = a.networks;
   look.network_names = std::move(*names);
   services.screen.WriteControl(reports::RenderReport(*tally, rows, look));
-  return kExitOk;
+  return Finished(services);
 }
 
 // --- export ---
@@ -390,20 +381,19 @@ int RunExportCommand(const std::vector<std::string>& args, Services& services) {
   request.exported_at = ExportTime(services.clock.Now());
   request.version = ZORVIKAN_VERSION;
 
-  platform::Result<std::string> prefix = DataPrefix(services.fs);
-  if (!prefix) return RunFailure(services, prefix.error());
-  reports::BoardReader board(services.fs, *prefix);
+  platform::Result<reports::BoardReader> board = OpenBoard(services.fs);
+  if (!board) return RunFailure(services, board.error());
   std::optional<ProgressLine> progress;
   if (platform::StandardErrorIsTerminal()) progress.emplace(services.errors);
   platform::Result<uint64_t> written = reports::ExportRecords(
-      board, request,
+      *board, request,
       [&](std::string_view bytes) { services.screen.WriteControl(bytes); },
       [&](uint64_t done, uint64_t total) {
         if (progress) progress->Show(done, total);
       });
   progress.reset();
   if (!written) return RunFailure(services, written.error());
-  return kExitOk;
+  return Finished(services);
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace zorvikan::control {
 
-inline constexpr int kExitUsage = 2;
-
 // The first argument is "report" or "export".
 bool IsSubcommand(const std::vector<std::string>& args);
 

@@ -107,44 +107,51 @@ NetworkFilter::NetworkFilter(std::vector<std::string> ids)
   for (const std::string& id : ids_) matches_.emplace_back(id);
 }
 
-platform::Result<std::unique_ptr<platform::InputFile>> BoardReader::Open(
-    Kind kind) {
-  const std::string path = prefix_ + std::string(FactsOf(kind).file);
-  platform::Result<std::optional<uint64_t>> size = fs_.FileSize(path);
-  if (!size) return size.error();
-  if (!*size) return std::unique_ptr<platform::InputFile>();
-  auto file = fs_.OpenInput(path);
-  if (!file && file.error().number == platform::kFileNotFound) {
-    return std::unique_ptr<platform::InputFile>();  // gone meanwhile
+platform::Result<BoardReader> BoardReader::Open(platform::FileSystem& fs,
+                                                std::string prefix) {
+  auto files = store::OpenStatisticsFilesForReading(fs, prefix);
+  if (!files) return files.error();
+  return BoardReader(fs, std::move(prefix), std::move(*files));
+}
+
+platform::RandomFile& BoardReader::File(Kind kind) {
+  switch (kind) {
+    case Kind::Areas:
+      return *files_.echoes;
+    case Kind::Sources:
+      return *files_.source_nodes;
+    case Kind::Destinations:
+      break;
   }
-  return file;
+  return *files_.dest_nodes;
 }
 
 platform::Result<uint64_t> BoardReader::RecordCount(Kind kind) {
-  const std::string path = prefix_ + std::string(FactsOf(kind).file);
-  platform::Result<std::optional<uint64_t>> size = fs_.FileSize(path);
+  platform::Result<uint64_t> size = File(kind).Size();
   if (!size) return size.error();
-  return size->value_or(0) / FactsOf(kind).record_length;
+  return *size / FactsOf(kind).record_length;
 }
 
 platform::Status BoardReader::ReadBlocks(
     Kind kind, const std::function<void(const char*, size_t)>& block) {
-  auto file = Open(kind);
-  if (!file) return file.error();
-  if (!*file) return platform::Status::Ok();
+  platform::RandomFile& file = File(kind);
+  platform::Result<uint64_t> count = RecordCount(kind);
+  if (!count) return count.error();
   const size_t length = FactsOf(kind).record_length;
+  // The records there when the reading starts; a file cut shorter meanwhile
+  // ends it early.
+  const uint64_t end = *count * length;
   std::vector<char> buffer(kBlockRecords * length);
-  size_t held = 0;  // bytes of a record cut by the last read
-  for (;;) {
-    platform::Result<size_t> got =
-        (*file)->Read(buffer.data() + held, buffer.size() - held);
+  uint64_t offset = 0;
+  while (offset < end) {
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(buffer.size(), end - offset));
+    platform::Result<size_t> got = file.ReadAt(offset, buffer.data(), want);
     if (!got) return got.error();
-    if (*got == 0) break;  // a cut record at the end is damage: passed over
-    held += *got;
-    const size_t whole = held - held % length;
-    block(buffer.data(), whole);
-    std::memmove(buffer.data(), buffer.data() + whole, held - whole);
-    held -= whole;
+    const size_t whole = *got - *got % length;
+    if (whole > 0) block(buffer.data(), whole);
+    if (*got < want) break;
+    offset += want;
   }
   return platform::Status::Ok();
 }
@@ -156,25 +163,15 @@ platform::Status BoardReader::ForEachRecord(
 
 platform::Result<std::map<std::string, std::string>>
 BoardReader::NetworkNames() {
-  const std::string path = prefix_ + "networks.lst";
-  platform::Result<std::optional<uint64_t>> size = fs_.FileSize(path);
-  if (!size) return size.error();
   std::map<std::string, std::string> names;
-  if (!*size) return names;
-  auto file = fs_.OpenInput(path);
-  if (!file) {
-    if (file.error().number == platform::kFileNotFound) return names;
-    return file.error();
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    platform::Result<size_t> got = (*file)->Read(buffer, sizeof buffer);
-    if (!got) return got.error();
-    if (*got == 0) break;
-    text.append(buffer, *got);
-    if (text.size() > (1u << 20)) break;  // a network list is a few lines
-  }
+  auto file = fs_.OpenRandomIfExists(prefix_ + "networks.lst");
+  if (!file) return file.error();
+  if (!*file) return names;
+  // A network list is a few lines; a megabyte of it is plenty.
+  std::string text(1 << 20, '\0');
+  platform::Result<size_t> got = (*file)->ReadAt(0, text.data(), text.size());
+  if (!got) return got.error();
+  text.resize(*got);
   return ParseNetworkNames(text);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/file_system.hpp"
 #include "reports/day_range.hpp"
 #include "reports/tally_table.hpp"
+#include "store/statistics_files.hpp"
 
 namespace zorvikan::reports {
 
@@ -101,10 +102,16 @@ struct AnyTally {
 // only: nothing is created, and a missing file reads as empty.
 class BoardReader {
  public:
-  // `prefix` is the data directory with its "\" (empty for the current
+  // `files` opened for reading (store::OpenStatisticsFilesForReading) from
+  // `prefix`, the data directory with its "\" (empty for the current
   // directory), as syspaths.cfg gives it.
-  BoardReader(platform::FileSystem& fs, std::string prefix)
-      : fs_(fs), prefix_(std::move(prefix)) {}
+  BoardReader(platform::FileSystem& fs, std::string prefix,
+              store::StatisticsFiles files)
+      : fs_(fs), prefix_(std::move(prefix)), files_(std::move(files)) {}
+
+  // Opens the files below `prefix` for reading only.
+  [[nodiscard]] static platform::Result<BoardReader> Open(
+      platform::FileSystem& fs, std::string prefix);
 
   const std::string& prefix() const { return prefix_; }
   // The whole records of a kind's file; 0 when it is missing.
@@ -122,13 +129,13 @@ class BoardReader {
   [[nodiscard]] platform::Status Stream(Kind kind, Visit&& visit);
 
  private:
-  [[nodiscard]] platform::Result<std::unique_ptr<platform::InputFile>> Open(
-      Kind kind);
+  platform::RandomFile& File(Kind kind);
   [[nodiscard]] platform::Status ReadBlocks(
       Kind kind, const std::function<void(const char*, size_t)>& block);
 
   platform::FileSystem& fs_;
   std::string prefix_;
+  store::StatisticsFiles files_;
 };
 
 // Sums the records of the request's kind that fall in its range (and, for a

@@ -27,9 +27,11 @@ struct Board {
   RangeTally Tally(Kind kind, DayRange range,
                    std::vector<std::string> networks = {},
                    Grouping grouping = Grouping::None) {
-    BoardReader reader(fs, "");
+    auto reader = BoardReader::Open(fs, "");
+    EXPECT_TRUE(reader);
+    if (!reader) return {};
     auto tally = TallyRange(
-        reader, TallyRequest{kind, range, NetworkFilter(networks), grouping});
+        *reader, TallyRequest{kind, range, NetworkFilter(networks), grouping});
     EXPECT_TRUE(tally) << (tally ? "" : tally.error().Describe());
     return tally ? *tally : RangeTally{};
   }
@@ -151,7 +153,9 @@ TEST(RangeTallyTest, TrendsSplitEveryRowAndMeasureThePeriodBeforeTheLast) {
 
 TEST(RangeTallyTest, AMissingBoardReadsAsEmptyAndCreatesNothing) {
   testing::FakeFileSystem fs;
-  BoardReader reader(fs, "DATA\\");
+  auto opened = BoardReader::Open(fs, "");
+  ASSERT_TRUE(opened);
+  BoardReader& reader = *opened;
   auto tally = TallyRange(reader, TallyRequest{Kind::Areas, {0, 100}, {}, {}});
   ASSERT_TRUE(tally);
   EXPECT_TRUE(tally->rows.empty());
@@ -163,8 +167,9 @@ TEST(RangeTallyTest, AMissingBoardReadsAsEmptyAndCreatesNothing) {
   ASSERT_TRUE(count);
   EXPECT_EQ(*count, 0u);
   for (const std::string& op : fs.operations()) {
-    EXPECT_EQ(op.rfind("FileSize", 0), 0u) << op;
+    EXPECT_EQ(op.rfind("OpenRandomIfExists", 0), 0u) << op;
   }
+  EXPECT_FALSE(fs.Exists("vtraf2.dat"));
 }
 
 TEST(RangeTallyTest, ACutLastRecordIsPassedOver) {
