@@ -8,6 +8,9 @@
 //       report's totals
 //   zorvikan_make_board check-report EXPECTED COMMAND_TAIL OUTPUT
 //       the totals and rows of a report's output (saved with LC_ALL=C)
+//   zorvikan_make_board generate-distinct DIR NAMES
+//       writes the boards of NAMES distinct names to DIR/toss, DIR/packet
+//       and DIR/stats (board/distinct_board.hpp)
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +23,7 @@
 #include "board/board_model.hpp"
 #include "board/board_writer.hpp"
 #include "board/checks.hpp"
+#include "board/distinct_board.hpp"
 #include "board/expected.hpp"
 
 namespace {
@@ -119,6 +123,13 @@ int main(int argc, char** argv) {
     if (fraction <= 0 || fraction > 100) return Fail("bad fraction " + args[2]);
     return Generate(args[1], fraction, seed);
   }
+  if (args.size() == 3 && args[0] == "generate-distinct") {
+    const uint64_t names = std::strtoull(args[2].c_str(), nullptr, 10);
+    if (names == 0) return Fail("bad number of names " + args[2]);
+    if (auto written = WriteDistinctBoards(args[1], names); !written)
+      return Fail(written.error().Describe());
+    return 0;
+  }
   if (args.size() == 3 && args[0] == "check-gathering")
     return CheckGatheringRun(args[1], args[2]);
   if (args.size() == 4 && args[0] == "check-report")
@@ -127,6 +138,7 @@ int main(int argc, char** argv) {
       stderr,
       "usage: zorvikan_make_board generate DIR [FRACTION [SEED]]\n"
       "       zorvikan_make_board check-gathering BOARD EXPECTED\n"
-      "       zorvikan_make_board check-report EXPECTED TAIL OUTPUT\n");
+      "       zorvikan_make_board check-report EXPECTED TAIL OUTPUT\n"
+      "       zorvikan_make_board generate-distinct DIR NAMES\n");
   return 2;
 }

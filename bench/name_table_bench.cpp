@@ -1,5 +1,5 @@
-// The gathering run's table update: a name met before counts once more, a
-// new one is added behind the others.
+// The gathering run's numbering of names: a name met before gets its number
+// back, a new one the next number.
 #include <benchmark/benchmark.h>
 
 #include "bench_inputs.hpp"
@@ -11,43 +11,54 @@ namespace {
 constexpr size_t kLookups = 100'000;
 
 // Source nodes as the toss logs give them: 2,000 names, the busy ones met
-// most often; every name is in the table already, as for nearly every line
-// of a run.
-void BM_NameTableCountsKnownNames(benchmark::State& state) {
+// most often; every name is numbered already, as for nearly every line of a
+// run.
+void BM_NameIdsKnownNames(benchmark::State& state) {
   const std::vector<std::string>& names = BenchModel().source_nodes;
-  gather::NameTable table;
-  for (const std::string& name : names) table.Add(name, "2", 1);
+  gather::NameIds ids;
+  for (const std::string& name : names) ids.Intern(name);
   const std::vector<std::string_view> stream = NameStream(names, kLookups);
+  uint64_t sum = 0;
   for (auto _ : state) {
-    for (std::string_view name : stream) {
-      if (gather::NameTable::Entry* entry = table.Find(name)) ++entry->count;
-    }
+    for (std::string_view name : stream) sum += ids.Intern(name);
   }
-  benchmark::DoNotOptimize(table.Total());
+  benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(
       static_cast<int64_t>(state.iterations() * stream.size()));
 }
-BENCHMARK(BM_NameTableCountsKnownNames);
+BENCHMARK(BM_NameIdsKnownNames);
 
-// The same stream into an empty table: the first line of each name adds it.
-void BM_NameTableFillsFromEmpty(benchmark::State& state) {
+// The same stream into empty ids: the first line of each name numbers it.
+void BM_NameIdsFillFromEmpty(benchmark::State& state) {
   const std::vector<std::string_view> stream =
       NameStream(BenchModel().source_nodes, kLookups);
   for (auto _ : state) {
-    gather::NameTable table;
-    for (std::string_view name : stream) {
-      if (gather::NameTable::Entry* entry = table.Find(name)) {
-        ++entry->count;
-      } else {
-        table.Add(name, "2", 1);
-      }
-    }
-    benchmark::DoNotOptimize(table.Total());
+    gather::NameIds ids;
+    uint64_t sum = 0;
+    for (std::string_view name : stream) sum += ids.Intern(name);
+    benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(
       static_cast<int64_t>(state.iterations() * stream.size()));
 }
-BENCHMARK(BM_NameTableFillsFromEmpty);
+BENCHMARK(BM_NameIdsFillFromEmpty);
+
+// A million distinct names, each met once: the cost of numbering a name.
+void BM_NameIdsDistinctNames(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1'000'000; ++i)
+    names.push_back("2:" + std::to_string(5000 + i / 10000) + "/" +
+                    std::to_string(i % 10000));
+  for (auto _ : state) {
+    gather::NameIds ids;
+    uint64_t sum = 0;
+    for (const std::string& name : names) sum += ids.Intern(name);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(
+      static_cast<int64_t>(state.iterations() * names.size()));
+}
+BENCHMARK(BM_NameIdsDistinctNames);
 
 }  // namespace
 }  // namespace zorvikan::bench

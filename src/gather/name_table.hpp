@@ -3,47 +3,48 @@
 // order of the report rows and the records).
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "store/name_key.hpp"
+#include "store/name_store.hpp"
 
 namespace zorvikan::gather {
 
+// The rows of a tally table in the order their names were first accepted:
+// the name, its network and its count. The rows only point at their texts,
+// which the tally keeps (the names in its NameIds, the networks wherever
+// their lookup keeps them): a run may meet millions of names.
 class NameTable {
  public:
   struct Entry {
-    std::string name;
+    std::string_view name;
+    std::string_view network;
     uint64_t count = 0;
-    std::string network;
   };
 
-  // The entry of `name` (compared exactly), or nullptr. Valid until the next
-  // Add.
-  Entry* Find(std::string_view name);
+  // Puts a new row behind the last one; gives its position. `name` and
+  // `network` must outlive the table.
+  size_t Add(std::string_view name, std::string_view network, uint64_t count) {
+    entries_.push_back(Entry{name, network, count});
+    return entries_.size() - 1;
+  }
 
-  // Puts a new name behind the last entry; gives its position.
-  size_t Add(std::string_view name, std::string_view network, uint64_t count);
-
-  const std::vector<Entry>& entries() const { return entries_; }
+  const store::ChunkedVector<Entry>& entries() const { return entries_; }
   Entry& at(size_t position) { return entries_[position]; }
+  size_t size() const { return entries_.size(); }
   // The sum of all counts.
   uint64_t Total() const;
 
  private:
-  std::vector<Entry> entries_;
-  store::NameIndex index_;
+  store::ChunkedVector<Entry> entries_;
 };
 
 // Names numbered in the order they were first met: 0, 1, 2, ... A name once
 // numbered stays where it is: the thread that numbers names may go on adding
 // more while another reads those numbered before (the two agreeing, through
-// a lock, on how many those are).
+// a lock, on how many those are). A name costs its bytes, its view and its
+// index slots, some 40 bytes besides its own.
 class NameIds {
  public:
   // The number of `name`, numbering it when new.
@@ -56,48 +57,25 @@ class NameIds {
                                          OnNew&& on_new) {
     const store::NameKey key(name);
     const size_t found =
-        index_.Find(key, name, [this](size_t at) -> std::string_view {
-          return this->name(static_cast<uint32_t>(at));
-        });
+        index_.Find(key, name, [this](size_t at) { return names_[at]; });
     if (found != store::NameIndex::kNone) return static_cast<uint32_t>(found);
-    index_.Insert(key, size_);
-    Add(name);
+    index_.Insert(key, names_.size());
+    names_.push_back(arena_.Keep(name));
     on_new();
-    return static_cast<uint32_t>(size_++);
+    return static_cast<uint32_t>(names_.size() - 1);
   }
-  [[gnu::always_inline]] const std::string& name(uint32_t id) const {
-    const Place at = PlaceOf(id);
-    return chunks_[at.chunk][at.index];
+  // Valid as long as the NameIds.
+  [[gnu::always_inline]] std::string_view name(uint32_t id) const {
+    return names_[id];
   }
-  size_t size() const { return size_; }
+  size_t size() const { return names_.size(); }
+
+  // No name is looked up or numbered any more; the names stay.
+  void FinishNumbering() { index_.Clear(); }
 
  private:
-  static constexpr uint64_t kFirstChunk = 256;
-
-  struct Place {
-    size_t chunk;
-    size_t index;
-  };
-  // Chunk k holds kFirstChunk << k names, from kFirstChunk * (2^k - 1) on.
-  [[gnu::always_inline]] static Place PlaceOf(uint64_t id) {
-    const auto chunk =
-        static_cast<size_t>(std::bit_width(id / kFirstChunk + 1) - 1);
-    return {chunk, static_cast<size_t>(id - kFirstChunk *
-                                                ((uint64_t{1} << chunk) - 1))};
-  }
-
-  void Add(std::string_view name) {
-    const Place at = PlaceOf(size_);
-    std::unique_ptr<std::string[]>& names = chunks_[at.chunk];
-    if (!names)
-      names = std::make_unique<std::string[]>(kFirstChunk << at.chunk);
-    names[at.index] = name;
-  }
-
-  // Chunks double in size, so that 32 of them hold more names than a 32-bit
-  // number can tell apart.
-  std::array<std::unique_ptr<std::string[]>, 32> chunks_;
-  size_t size_ = 0;
+  store::NameArena arena_;
+  store::ChunkedVector<std::string_view> names_;
   store::NameIndex index_;
 };
 

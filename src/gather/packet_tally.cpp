@@ -43,11 +43,14 @@ class PacketCounter {
       : window_(window), networks_(networks), counter_(plan) {}
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    platform::Status counted =
-        counter_.Count(log, [this](PacketPart& part) { return Take(part); });
-    for (size_t row = 0; row < counts_.size(); ++row)
-      destinations_.at(row).count = counts_[row];
-    return counted;
+    return counter_.Count(log,
+                          [this](PacketPart& part) { return Take(part); });
+  }
+
+  // Once the logs are counted: no name is looked up any more.
+  void FinishCounting() {
+    destination_keys_.FinishNumbering();
+    raw_areas_.FinishNumbering();
   }
 
   const NameTable& destinations() const { return destinations_; }
@@ -63,7 +66,7 @@ class PacketCounter {
       for (const RegionNames::Event& event : part.events()) {
         const int32_t row = dictionary.name_row[event.name];
         if (row >= 0) {
-          ++counts_[static_cast<size_t>(row)];
+          ++destinations_.at(static_cast<size_t>(row)).count;
         } else if (platform::Status s = NewDestination(part, event); !s) {
           return s;
         }
@@ -83,8 +86,8 @@ class PacketCounter {
       if (rows_[dictionary.name_key[id]] < 0) return false;
     }
     for (uint32_t id : part.names_counted()) {
-      counts_[static_cast<size_t>(rows_[dictionary.name_key[id]])] +=
-          counts[id];
+      destinations_.at(static_cast<size_t>(rows_[dictionary.name_key[id]]))
+          .count += counts[id];
     }
     return true;
   }
@@ -108,7 +111,7 @@ class PacketCounter {
     const uint32_t key = dictionary.name_key[event.name];
     int32_t& row = rows_[key];
     if (row >= 0) {
-      ++counts_[static_cast<size_t>(row)];
+      ++destinations_.at(static_cast<size_t>(row)).count;
     } else {
       const uint32_t raw = dictionary.raw_area[event.area];
       auto& known = confirmed_[raw];
@@ -119,8 +122,7 @@ class PacketCounter {
       }
       if (!*known) return platform::Status::Ok();
       row = static_cast<int32_t>(
-          destinations_.Add(destination_keys_.name(key), **known, 0));
-      counts_.push_back(1);
+          destinations_.Add(destination_keys_.name(key), **known, 1));
     }
     dictionary.name_row[event.name] = row;
     return platform::Status::Ok();
@@ -143,19 +145,16 @@ class PacketCounter {
   ui::StatusWindow& window_;
   NetworkLookup& networks_;
   ParallelLineCounter<PacketPart> counter_;
-  NameTable destinations_;
-  // The table's counts by row, kept apart while counting (a few bytes each,
-  // where a table's entry holds its texts as well) and put in the table
-  // once a log is counted.
-  std::vector<uint64_t> counts_;
-  // For each destination (leading and trailing spaces removed), its row, or
-  // -1 while it has none.
+  // The names' texts come before the rows that point at them, and so outlive
+  // them. For each destination (leading and trailing spaces removed), its
+  // row, or -1 while it has none.
   NameIds destination_keys_;
-  std::vector<int32_t> rows_;
+  store::ChunkedVector<int32_t> rows_;
   // Areas as the lines write them, with the network confirmed for each once
   // asked.
   NameIds raw_areas_;
   std::vector<std::optional<std::optional<std::string_view>>> confirmed_;
+  NameTable destinations_;
   uint64_t messages_ = 0;
   WindowName window_name_;
 };
@@ -166,23 +165,28 @@ std::string_view TrimLeadingSpaces(std::string_view text) {
                                          : text.substr(first);
 }
 
-// Report part 2; the records of its rows go to `records`.
-std::string ReportPart2(const NameTable& destinations,
-                        const platform::Clock& clock,
-                        std::vector<store::DestNodeTally>& records) {
+// Report part 2, written to `report`; the records of its rows go to
+// `records`.
+platform::Status WriteReportPart2(const NameTable& destinations,
+                                  const platform::Clock& clock,
+                                  std::vector<store::DestNodeTally>& records,
+                                  platform::OutputFile& report) {
   ReportText out;
+  ReportSpill spill(report);
   out.EndLine();
   WriteNodeTableHead(out, "   To Node Number   ");
   const uint64_t total = destinations.Total();
+  records.reserve(destinations.size());
   for (const NameTable::Entry& entry : destinations.entries()) {
     // An empty destination counts in the total but gets no row.
     if (entry.count == 0 || entry.name.empty()) continue;
     WriteTallyRow(out, kNodeColumns, entry.name, entry.count, total);
     AddRowRecords(records, entry, TrimLeadingSpaces(entry.network),
                   store::DayNumber(clock));
+    spill(out);
   }
   WriteNodeTableEnd(out, total);
-  return out.text();
+  return spill.Finish(out);
 }
 
 }  // namespace
@@ -203,11 +207,12 @@ platform::Result<PacketTally> TallyPacketLogs(GatherContext& context,
     return tally;
   }
   tally.counted_logs = std::move(**counted);
+  counter.FinishCounting();
 
   context.window.SetText(ui::Control::Text10, "Generating Report ... Part 2.");
-  const std::string text =
-      ReportPart2(counter.destinations(), context.clock, tally.dest_nodes);
-  if (platform::Status written = report.Write(text); !written) {
+  if (platform::Status written = WriteReportPart2(
+          counter.destinations(), context.clock, tally.dest_nodes, report);
+      !written) {
     return written.error();
   }
   context.window.Hide();

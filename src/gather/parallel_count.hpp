@@ -10,7 +10,11 @@
 // its start to its end.
 //
 // The workers run at most a few regions ahead of the parts taken, so the
-// events waiting stay few whatever the size of the log. A log that cannot be
+// events waiting stay few whatever the size of the log. A log of millions of
+// distinct names keeps them in bounds too: a dictionary that has grown
+// large is left to the parts counted with it, and its thread starts a new
+// one; and the workers wait while the parts not taken yet hold many new
+// names. A log that cannot be
 // read at an offset (not a regular file), or a small one, is read by the
 // calling thread alone, its part taken after each block it reads.
 #pragma once
@@ -139,17 +143,42 @@ class ParallelLineCounter {
   }
 
  private:
-  struct Slot {
-    Part part;
-    std::unique_ptr<char[]> block;
-    platform::Status read;
-    uint64_t region = 0;  // the region the slot's part last counted
-    bool counted = false;
-  };
-
   // The dictionary of the calling thread is the first; each worker has one
   // of its own.
   using Dictionary = typename parallel_count::DictionaryOf<Part>::type;
+
+  struct Slot {
+    Part part;
+    std::unique_ptr<char[]> block;
+    // The dictionary the part last counted with, kept for it until it is
+    // taken, even when its thread has gone on to a new one.
+    std::shared_ptr<Dictionary> dictionary;
+    platform::Status read;
+    uint64_t region = 0;  // the region the slot's part last counted
+    size_t added = 0;     // the names its region added to the dictionary
+    bool counted = false;
+  };
+
+  // A dictionary of this many names and areas is left behind at the next
+  // region: a busy hub's logs name a few thousand, so theirs last the whole
+  // run.
+  static constexpr size_t kRenewDictionaryAt = size_t{1} << 14;
+  // The workers start no region (but the next to be taken) while the parts
+  // waiting to be taken have added this many names to their dictionaries.
+  static constexpr size_t kMostPendingNames = size_t{1} << 16;
+
+  static size_t SizeOf(const Dictionary& dictionary) {
+    if constexpr (PartWithDictionary<Part>) {
+      return dictionary.size();
+    } else {
+      return 0;
+    }
+  }
+  // A new dictionary in place of `dictionary` when it has grown large.
+  static void Renew(std::shared_ptr<Dictionary>& dictionary) {
+    if (SizeOf(*dictionary) >= kRenewDictionaryAt)
+      dictionary = std::make_shared<Dictionary>();
+  }
 
   void Begin(Part& part, Dictionary& dictionary) {
     if constexpr (PartWithDictionary<Part>) {
@@ -158,40 +187,61 @@ class ParallelLineCounter {
       part.BeginRegion();
     }
   }
-  // Begin on a thread of the pool, which lets nothing be thrown.
-  platform::Status BeginOnWorker(Part& part, Dictionary& dictionary,
+  // Begins the slot's region on a thread of the pool, which lets nothing be
+  // thrown. The part begins whatever happens, so that it can be ended and
+  // taken; a failure is the region's read error.
+  platform::Status BeginOnWorker(Slot& slot,
+                                 std::shared_ptr<Dictionary>& dictionary,
                                  const platform::InputFile& log) noexcept {
+    bool renewed = true;
     try {
-      Begin(part, dictionary);
-      return platform::Status::Ok();
+      Renew(dictionary);
     } catch (const std::bad_alloc&) {
-      return platform::MakeError(platform::kOutOfMemory, log.path(),
-                                 "while counting");
+      renewed = false;  // the old dictionary stays
     }
+    slot.dictionary = dictionary;
+    try {
+      Begin(slot.part, *dictionary);
+    } catch (const std::bad_alloc&) {
+      renewed = false;
+    }
+    if (renewed) return platform::Status::Ok();
+    return platform::MakeError(platform::kOutOfMemory, log.path(),
+                               "while counting");
   }
   static void End(Part& part) {
     if constexpr (PartWithDictionary<Part>) part.EndRegion();
   }
-  Dictionary& DictionaryAt(size_t index) {
+  std::shared_ptr<Dictionary>& DictionaryAt(size_t index) {
     while (dictionaries_.size() <= index)
-      dictionaries_.push_back(std::make_unique<Dictionary>());
-    return *dictionaries_[index];
+      dictionaries_.push_back(std::make_shared<Dictionary>());
+    return dictionaries_[index];
   }
 
   template <typename Take>
   platform::Status CountInOrder(platform::InputFile& log, Take& take) {
     if (slots_.empty()) slots_.resize(1);
-    Part& part = slots_.front().part;
-    Begin(part, DictionaryAt(0));
+    Slot& slot = slots_.front();
+    Part& part = slot.part;
+    std::shared_ptr<Dictionary>& dictionary = DictionaryAt(0);
+    slot.dictionary = dictionary;
+    Begin(part, *dictionary);
     platform::LineReader reader(log);
     // The part is taken whenever the reader has handed out all it holds, so
     // that the lines of a log still being written show before the reader
-    // waits for more.
+    // waits for more. A dictionary grown large is replaced there, the part
+    // beginning anew with the next line.
     platform::Status read = reader.ForEachLine(
         [&part](std::string_view line) { return part.CountLine(line); },
         [&] {
           End(part);
-          return take(part);
+          platform::Status taken = take(part);
+          if (taken.ok() && SizeOf(*dictionary) >= kRenewDictionaryAt) {
+            Renew(dictionary);
+            slot.dictionary = dictionary;
+            Begin(part, *dictionary);
+          }
+          return taken;
         });
     if (!read) return read;
     End(part);
@@ -242,25 +292,30 @@ class ParallelLineCounter {
     // workers start on the next ones: its first take waits for no thread
     // to start, and no other thread competes with it meanwhile.
     std::atomic<uint64_t> next{1};
-    uint64_t taken = 0;  // guarded by mutex_
-    bool stop = false;   // guarded by mutex_
+    uint64_t taken = 0;    // guarded by mutex_
+    bool stop = false;     // guarded by mutex_
+    size_t pending = 0;    // guarded by mutex_: names added by parts not taken
     for (Slot& slot : slots_) slot.counted = false;
 
-    auto count = [&](uint64_t region, Dictionary& dictionary) {
+    auto count = [&](uint64_t region, std::shared_ptr<Dictionary>& dictionary) {
       Slot& slot = slots_[region % slots];
       const uint64_t begin = starts_[region];
       // The last region goes on to wherever the file ends by then.
       const uint64_t end =
           region + 1 == regions ? ~uint64_t{0} : starts_[region + 1];
-      slot.read = BeginOnWorker(slot.part, dictionary, log);
+      slot.read = BeginOnWorker(slot, dictionary, log);
+      const size_t before = SizeOf(*slot.dictionary);
       if (slot.read.ok()) {
         slot.read = parallel_count::CountRegion(
             log, begin, end, slot.part, slot.block.get(), plan_.block_bytes);
       }
       End(slot.part);
+      const size_t added = SizeOf(*slot.dictionary) - before;
       {
         std::lock_guard lock(mutex_);
         slot.region = region;
+        slot.added = added;
+        pending += added;
         slot.counted = true;
       }
       counted_.notify_all();
@@ -270,20 +325,24 @@ class ParallelLineCounter {
     std::atomic<size_t> next_dictionary{1};
     for (size_t i = 0; i <= pool_->size(); ++i) DictionaryAt(i);
     const std::function<void()> work = [&] {
-      Dictionary& dictionary = *dictionaries_[next_dictionary.fetch_add(1)];
+      std::shared_ptr<Dictionary>& dictionary =
+          dictionaries_[next_dictionary.fetch_add(1)];
       for (;;) {
         const uint64_t region = next.fetch_add(1);
         if (region >= regions) return;
         {
           std::unique_lock lock(mutex_);
-          freed_.wait(lock, [&] { return stop || taken + slots > region; });
+          freed_.wait(lock, [&] {
+            return stop || (taken + slots > region &&
+                            (pending < kMostPendingNames || region == taken));
+          });
           if (stop) return;
         }
         count(region, dictionary);
       }
     };
 
-    count(0, *dictionaries_[0]);
+    count(0, dictionaries_[0]);
     pool_->Start(work);
     platform::Status status;
     for (uint64_t region = 0; region < regions && status.ok(); ++region) {
@@ -309,6 +368,7 @@ class ParallelLineCounter {
       {
         std::lock_guard lock(mutex_);
         slot.counted = false;
+        pending -= slot.added;
         taken = region + 1;
         if (!status.ok()) stop = true;
       }
@@ -320,7 +380,7 @@ class ParallelLineCounter {
 
   CountingPlan plan_;
   std::vector<Slot> slots_;
-  std::vector<std::unique_ptr<Dictionary>> dictionaries_;
+  std::vector<std::shared_ptr<Dictionary>> dictionaries_;
   std::vector<uint64_t> starts_;  // of the regions of the log counted
   std::optional<platform::WorkerPool> own_pool_;
   platform::WorkerPool* pool_ = nullptr;  // the plan's or its own

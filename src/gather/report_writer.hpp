@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.hpp"
+#include "platform/file_system.hpp"
 #include "store/report_text.hpp"
 
 namespace zorvikan::gather {
@@ -16,6 +18,35 @@ namespace zorvikan::gather {
 class ReportText : public store::ColumnText {
  public:
   ReportText() : ColumnText("\r\n") {}
+};
+
+// Hands the report's text to its file in pieces as rows are written, so that
+// a table of millions of rows is never held whole; the file gets the same
+// bytes. The first failed write ends the writing, and Finish reports it.
+class ReportSpill {
+ public:
+  explicit ReportSpill(platform::OutputFile& report) : report_(report) {}
+
+  // Called at a line end: writes the text so far once there is enough.
+  void operator()(ReportText& out) {
+    if (out.text().size() >= kSpillBytes) Write(out);
+  }
+  // Writes the rest.
+  [[nodiscard]] platform::Status Finish(ReportText& out) {
+    Write(out);
+    return status_;
+  }
+
+ private:
+  static constexpr size_t kSpillBytes = size_t{64} << 10;
+
+  void Write(ReportText& out) {
+    const std::string text = out.Take();
+    if (status_.ok() && !text.empty()) status_ = report_.Write(text);
+  }
+
+  platform::OutputFile& report_;
+  platform::Status status_;
 };
 
 // Where a table's row puts its pieces: the name from `name` (at most

@@ -53,10 +53,13 @@ struct RegionDictionary {
 
   // Kept by the tally that takes the parts: for each name and area, its
   // number in the tally and, once known, the row it counts in.
-  std::vector<uint32_t> name_key;
-  std::vector<int32_t> name_row;
-  std::vector<uint32_t> raw_area;
-  std::vector<int32_t> area_row;
+  store::ChunkedVector<uint32_t> name_key;
+  store::ChunkedVector<int32_t> name_row;
+  store::ChunkedVector<uint32_t> raw_area;
+  store::ChunkedVector<int32_t> area_row;
+
+  // The names and areas numbered in all.
+  size_t size() const { return names.size() + areas.size(); }
 };
 
 // What one thread makes of a region of a log: one event for each line
@@ -148,7 +151,7 @@ class RegionNames {
 // taken: each name, leading and trailing spaces removed, gets its number in
 // `keys` and the row `rows` holds for it (-1 for a name new to `keys`).
 inline void NumberNames(RegionNames& part, NameIds& keys,
-                        std::vector<int32_t>& rows) {
+                        store::ChunkedVector<int32_t>& rows) {
   RegionDictionary& dictionary = part.dictionary();
   for (auto id = static_cast<uint32_t>(dictionary.name_key.size());
        id < part.names_end(); ++id) {

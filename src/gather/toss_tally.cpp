@@ -1,7 +1,7 @@
 // Counting the toss logs and writing the first part of the run report.
 #include "gather/toss_tally.hpp"
 
-#include <charconv>
+#include <array>
 #include <utility>
 
 #include "gather/name_table.hpp"
@@ -19,10 +19,19 @@ namespace {
 constexpr LogPair kTossLogs{"temp2.dat",  "VFIDO1.TOS", "VFIDO1",
                             "VFIDO0.TOS", "vfido0.TOS", "VFIDO0"};
 
-std::string NetworkIdText(int network) {
-  char digits[4];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, network);
-  return std::string(digits, end);
+// The network id of dbnetcfg.<network>, 1 to 99, in decimal: a view of
+// text that lasts the program, as the table's rows keep it.
+std::string_view NetworkIdText(int network) {
+  static constexpr auto kTexts = [] {
+    std::array<std::array<char, 2>, 100> texts{};
+    for (int n = 0; n < 100; ++n) {
+      texts[static_cast<size_t>(n)] = {static_cast<char>(n < 10 ? '0' + n : '0' + n / 10),
+                                       static_cast<char>('0' + n % 10)};
+    }
+    return texts;
+  }();
+  const std::array<char, 2>& text = kTexts[static_cast<size_t>(network)];
+  return std::string_view(text.data(), network < 10 ? 1 : 2);
 }
 
 // What one thread makes of a region of a toss log: its names are the
@@ -81,20 +90,19 @@ class TossCounter {
     // without a network lookup.
     node_rows_.push_back(static_cast<int32_t>(nodes_.Add("", "", 0)));
     node_keys_.Intern("");
-    node_counts_.push_back(0);
     area_rows_.push_back(static_cast<int32_t>(areas_.Add("", "", 0)));
     area_keys_.Intern("");
-    area_counts_.push_back(0);
   }
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    platform::Status counted =
-        counter_.Count(log, [this](TossPart& part) { return Take(part); });
-    for (size_t row = 0; row < node_counts_.size(); ++row)
-      nodes_.at(row).count = node_counts_[row];
-    for (size_t row = 0; row < area_counts_.size(); ++row)
-      areas_.at(row).count = area_counts_[row];
-    return counted;
+    return counter_.Count(log, [this](TossPart& part) { return Take(part); });
+  }
+
+  // Once the logs are counted: no name is looked up any more.
+  void FinishCounting() {
+    node_keys_.FinishNumbering();
+    area_keys_.FinishNumbering();
+    raw_areas_.FinishNumbering();
   }
 
   const NameTable& nodes() const { return nodes_; }
@@ -137,16 +145,16 @@ class TossCounter {
         return false;
     }
     if (part.carried_count() > 0) {
-      node_counts_[static_cast<size_t>(node_rows_[carried_])] +=
+      nodes_.at(static_cast<size_t>(node_rows_[carried_])).count +=
           part.carried_count();
     }
     for (uint32_t id : part.names_counted()) {
-      node_counts_[static_cast<size_t>(node_rows_[dictionary.name_key[id]])] +=
-          nodes[id];
+      nodes_.at(static_cast<size_t>(node_rows_[dictionary.name_key[id]]))
+          .count += nodes[id];
     }
     for (uint32_t id : part.areas_counted()) {
       const int32_t row = area_rows_[raw_area_keys_[dictionary.raw_area[id]]];
-      if (row >= 0) area_counts_[static_cast<size_t>(row)] += areas[id];
+      if (row >= 0) areas_.at(static_cast<size_t>(row)).count += areas[id];
     }
     return true;
   }
@@ -159,13 +167,13 @@ class TossCounter {
                                    ? -1
                                    : dictionary.name_row[event.name];
       if (node_row >= 0) {
-        ++node_counts_[static_cast<size_t>(node_row)];
+        ++nodes_.at(static_cast<size_t>(node_row)).count;
       } else if (platform::Status s = NewNode(part, event); !s) {
         return s;
       }
       const int32_t area_row = dictionary.area_row[event.area];
       if (area_row >= 0) {
-        ++area_counts_[static_cast<size_t>(area_row)];
+        ++areas_.at(static_cast<size_t>(area_row)).count;
       } else if (platform::Status s = NewArea(part, event); !s) {
         return s;
       }
@@ -180,7 +188,7 @@ class TossCounter {
     RegionDictionary& dictionary = part.dictionary();
     for (auto id = static_cast<uint32_t>(dictionary.raw_area.size());
          id < part.areas_end(); ++id) {
-      const std::string& name = part.areas().name(id);
+      const std::string_view name = part.areas().name(id);
       const uint32_t raw = raw_areas_.Intern(name);
       if (raw == raw_area_keys_.size()) {
         const uint32_t key = area_keys_.Intern(store::TrimSpaces(name));
@@ -202,14 +210,13 @@ class TossCounter {
                              : dictionary.name_key[event.name];
     int32_t& row = node_rows_[key];
     if (row >= 0) {
-      ++node_counts_[static_cast<size_t>(row)];
+      ++nodes_.at(static_cast<size_t>(row)).count;
     } else {
       auto network = NetworkOf(dictionary.raw_area[event.area]);
       if (!network) return network.error();
       if (*network < 0) return platform::Status::Ok();
       row = static_cast<int32_t>(
-          nodes_.Add(node_keys_.name(key), NetworkIdText(*network), 0));
-      node_counts_.push_back(1);
+          nodes_.Add(node_keys_.name(key), NetworkIdText(*network), 1));
     }
     if (event.name != TossPart::kCarried) dictionary.name_row[event.name] = row;
     return platform::Status::Ok();
@@ -222,14 +229,13 @@ class TossCounter {
     const uint32_t key = raw_area_keys_[raw];
     int32_t& row = area_rows_[key];
     if (row >= 0) {
-      ++area_counts_[static_cast<size_t>(row)];
+      ++areas_.at(static_cast<size_t>(row)).count;
     } else {
       auto network = NetworkOf(raw);
       if (!network) return network.error();
       if (*network < 0) return platform::Status::Ok();
       row = static_cast<int32_t>(
-          areas_.Add(area_keys_.name(key), NetworkIdText(*network), 0));
-      area_counts_.push_back(1);
+          areas_.Add(area_keys_.name(key), NetworkIdText(*network), 1));
     }
     dictionary.area_row[event.area] = row;
     return platform::Status::Ok();
@@ -262,28 +268,24 @@ class TossCounter {
     }
     window_.SetNumber(ui::Control::Text3, static_cast<int64_t>(counted_));
   }
-  const std::string& carried_text() const { return node_keys_.name(carried_); }
+  std::string_view carried_text() const { return node_keys_.name(carried_); }
 
   ui::StatusWindow& window_;
   NetworkLookup& networks_;
   ParallelLineCounter<TossPart> counter_;
-  NameTable nodes_;
-  NameTable areas_;
-  // The tables' counts by row, kept apart while counting (a few bytes each,
-  // where a table's entry holds its texts as well) and put in the tables
-  // once a log is counted.
-  std::vector<uint64_t> node_counts_;
-  std::vector<uint64_t> area_counts_;
-  // For each node (leading and trailing spaces removed) and each area met,
+  // The names' texts come before the rows that point at them, and so outlive
+  // them. For each node (leading and trailing spaces removed) and each area met,
   // its row, or -1 while it has none.
   NameIds node_keys_;
-  std::vector<int32_t> node_rows_;
+  store::ChunkedVector<int32_t> node_rows_;
   NameIds area_keys_;
-  std::vector<int32_t> area_rows_;
+  store::ChunkedVector<int32_t> area_rows_;
   // Areas as the lines write them, which the network lookup takes.
   NameIds raw_areas_;
-  std::vector<uint32_t> raw_area_keys_;
-  std::vector<int16_t> networks_of_;
+  store::ChunkedVector<uint32_t> raw_area_keys_;
+  store::ChunkedVector<int16_t> networks_of_;
+  NameTable nodes_;
+  NameTable areas_;
   uint64_t counted_ = 0;
   uint32_t carried_ = 0;  // the node in force, "" before any line gave one
   WindowName window_name_;
@@ -306,25 +308,28 @@ void WriteBanner(ReportText& out, const platform::LocalDateTime& now) {
 template <typename Record>
 void WriteRows(ReportText& out, const TableColumns& columns,
                const NameTable& table, const platform::Clock& clock,
-               std::vector<Record>& records) {
+               std::vector<Record>& records, ReportSpill& spill) {
   const uint64_t total = table.Total();
+  records.reserve(records.size() + table.size());
   for (const NameTable::Entry& entry : table.entries()) {
     if (entry.count == 0) continue;
     WriteTallyRow(out, columns, entry.name, entry.count, total);
     AddRowRecords(records, entry, entry.network, store::DayNumber(clock));
+    spill(out);
   }
 }
 
 void WriteAreaTable(ReportText& out, const NameTable& areas,
                     const platform::Clock& clock,
-                    std::vector<store::EchoTally>& records) {
+                    std::vector<store::EchoTally>& records,
+                    ReportSpill& spill) {
   out.WriteLine(store::BoxRule(store::kBoxTopLeft, {26, 12, 13},
                                store::kBoxTeeDown, store::kBoxTopRight));
   out.WriteLine(
       "\xB3     Echo Name            \xB3 # Processed\xB3  % of Total \xB3");
   out.WriteLine(store::BoxRule(store::kBoxTeeRight, {26, 12, 13},
                                store::kBoxCross, store::kBoxTeeLeft));
-  WriteRows(out, kAreaColumns, areas, clock, records);
+  WriteRows(out, kAreaColumns, areas, clock, records, spill);
   out.WriteLine(store::BoxRule(store::kBoxBottomLeft, {26, 12, 13},
                                store::kBoxCross, store::kBoxBottomRight));
   WriteTotalRow(out, kAreaColumns, "                    Total  \xB3",
@@ -358,17 +363,19 @@ platform::Result<TossTally> TallyTossLogs(
     return tally;
   }
   tally.counted_logs = std::move(**counted);
+  counter.FinishCounting();
 
   context.window.SetText(ui::Control::Text9, "Generating Report ... Part 1.");
   ReportText out;
+  ReportSpill spill(report);
   WriteBanner(out, context.clock.Now());
   WriteNodeTableHead(out, "  From Node Number  ");
   WriteRows(out, kNodeColumns, counter.nodes(), context.clock,
-            tally.source_nodes);
+            tally.source_nodes, spill);
   WriteNodeTableEnd(out, counter.nodes().Total());
   out.EndLine();
-  WriteAreaTable(out, counter.areas(), context.clock, tally.echoes);
-  if (platform::Status written = report.Write(out.text()); !written) {
+  WriteAreaTable(out, counter.areas(), context.clock, tally.echoes, spill);
+  if (platform::Status written = spill.Finish(out); !written) {
     return written.error();
   }
   return tally;

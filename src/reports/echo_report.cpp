@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "reports/screen_spill.hpp"
 #include "reports/table_printer.hpp"
 #include "reports/tally_table.hpp"
 #include "store/report_text.hpp"
@@ -69,7 +70,7 @@ platform::Status RunEchoReport(std::string_view command_tail,
 
   store::ColumnText out;
   PrintHeader(out);
-  PrintTallyTable(*table, EchoLayout(frequency), out);
+  PrintTallyTable(*table, EchoLayout(frequency), out, SpillTo(screen));
   out.EndLine();
   // Today is read again: a report started just before midnight ends on the new
   // day.

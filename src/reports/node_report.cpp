@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "reports/screen_spill.hpp"
 #include "reports/table_printer.hpp"
 #include "reports/tally_table.hpp"
 #include "store/report_text.hpp"
@@ -44,7 +45,7 @@ void PrintTableHead(std::string_view caption, store::ColumnText& out) {
 }
 
 void PrintSourceNodes(const TallyTable& table, Frequency frequency,
-                      store::ColumnText& out) {
+                      store::ColumnText& out, const LineEnded& line_ended) {
   const bool monthly = frequency == Frequency::Monthly;
   // The monthly report starts on the top line of the title box.
   if (!monthly) out.EndLine();
@@ -59,18 +60,18 @@ void PrintSourceNodes(const TallyTable& table, Frequency frequency,
           ? "\xB3    Node Number     \xB3  # Tossed   \xB3  % of Total    \xB3"
           : "\xB3  From Node Number  \xB3  # Tossed   \xB3   % of Total   \xB3",
       out);
-  PrintTallyTable(table, NodeLayout(), out);
+  PrintTallyTable(table, NodeLayout(), out, line_ended);
 }
 
 void PrintDestNodes(const TallyTable& table, Frequency frequency,
-                    store::ColumnText& out) {
+                    store::ColumnText& out, const LineEnded& line_ended) {
   out.EndLine();
   PrintTableHead(
       frequency == Frequency::Monthly
           ? "\xB3   To Node Number   \xB3  # Tossed   \xB3  % of Total    \xB3"
           : "\xB3   To Node Number   \xB3  # Tossed   \xB3   % of Total   \xB3",
       out);
-  PrintTallyTable(table, NodeLayout(), out);
+  PrintTallyTable(table, NodeLayout(), out, line_ended);
 }
 
 }  // namespace
@@ -82,20 +83,23 @@ platform::Status RunNodeReport(std::string_view command_tail,
                                platform::Screen& screen) {
   const ReportPeriod period =
       ComputeReportPeriod(command_tail, frequency, clock.Now());
-  platform::Result<TallyTable> sources =
-      BuildTallyTable(files.SourceNodes(), period.FirstDay, period.NetworkId);
-  if (!sources) return sources.error();
-
+  const LineEnded spill = SpillTo(screen);
   store::ColumnText out;
-  PrintSourceNodes(*sources, frequency, out);
-  // Each table has its own total: the source nodes are done with here.
+  {
+    // Each table has its own total: the source nodes are done with once
+    // printed, and go before the destinations are summed.
+    platform::Result<TallyTable> sources =
+        BuildTallyTable(files.SourceNodes(), period.FirstDay, period.NetworkId);
+    if (!sources) return sources.error();
+    PrintSourceNodes(*sources, frequency, out, spill);
+  }
   platform::Result<TallyTable> destinations =
       BuildTallyTable(files.DestNodes(), period.FirstDay, period.NetworkId);
   if (!destinations) {
     screen.Write(out.text());
     return destinations.error();
   }
-  PrintDestNodes(*destinations, frequency, out);
+  PrintDestNodes(*destinations, frequency, out, spill);
   out.EndLine();
   // Today is read again: a report started just before midnight ends on the new
   // day.

@@ -2,6 +2,7 @@
 // frequency.
 #include "reports/report_run.hpp"
 
+#include <new>
 #include <optional>
 
 #include "reports/echo_report.hpp"
@@ -24,12 +25,10 @@ std::optional<Frequency> FrequencyOf(char letter) {
   }
 }
 
-}  // namespace
-
-platform::Status RunReport(std::string_view command_tail,
-                           store::StatisticsFiles& files,
-                           const platform::Clock& clock,
-                           platform::Screen& screen) {
+platform::Status SelectAndRun(std::string_view command_tail,
+                              store::StatisticsFiles& files,
+                              const platform::Clock& clock,
+                              platform::Screen& screen) {
   const std::string_view code =
       command_tail.size() > 2 ? command_tail.substr(2, 2) : "";
   const std::optional<Frequency> frequency =
@@ -44,6 +43,19 @@ platform::Status RunReport(std::string_view command_tail,
   return platform::MakeError(
       platform::kBadFileNameOrNumber, "",
       "no report is named \"" + std::string(code) + "\"");
+}
+
+}  // namespace
+
+platform::Status RunReport(std::string_view command_tail,
+                           store::StatisticsFiles& files,
+                           const platform::Clock& clock,
+                           platform::Screen& screen) {
+  try {
+    return SelectAndRun(command_tail, files, clock, screen);
+  } catch (const std::bad_alloc&) {
+    return platform::MakeError(platform::kOutOfMemory, "", "while reporting");
+  }
 }
 
 }  // namespace zorvikan::reports

@@ -11,7 +11,8 @@
 
 namespace zorvikan::reports {
 
-// `command_tail` holds a known report code in characters 3 and 4.
+// `command_tail` holds a known report code in characters 3 and 4. Running
+// out of memory ends the report with error 7, "Out of memory".
 [[nodiscard]] platform::Status RunReport(std::string_view command_tail,
                                          store::StatisticsFiles& files,
                                          const platform::Clock& clock,

@@ -10,8 +10,7 @@ void PrintRow(const TallyEntry& entry, int64_t total, const TableLayout& layout,
   out.Write(vertical);
   out.PadTo(3);
   // The stored field is whole, so the name always fills its width.
-  out.Write(std::string_view(entry.name)
-                .substr(0, static_cast<size_t>(layout.name_width)));
+  out.Write(entry.name.substr(0, static_cast<size_t>(layout.name_width)));
   out.PadTo(layout.first_rule);
   out.Write(vertical);
   out.WriteNumberEndingAt(layout.count_end, entry.count);
@@ -27,9 +26,11 @@ void PrintRow(const TallyEntry& entry, int64_t total, const TableLayout& layout,
 }  // namespace
 
 void PrintTallyTable(const TallyTable& table, const TableLayout& layout,
-                     store::ColumnText& out) {
+                     store::ColumnText& out, const LineEnded& line_ended) {
   for (const TallyEntry& entry : table.entries()) {
-    if (entry.count != 0) PrintRow(entry, table.total(), layout, out);
+    if (entry.count == 0) continue;
+    PrintRow(entry, table.total(), layout, out);
+    if (line_ended) line_ended(out);
   }
   out.WriteLine(layout.closing_rule);
   out.Write(layout.total_caption);

@@ -1,6 +1,7 @@
 // The boxed tally table that both period reports print.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -23,9 +24,14 @@ struct TableLayout {
   std::string under_total;
 };
 
+// Called after each line the printer ends; it may take the text written so
+// far (a table of millions of rows is handed on in pieces).
+using LineEnded = std::function<void(store::ColumnText& out)>;
+
 // One row per entry whose count is not zero, in table order, then the
 // closing rule, the total line and the line under the total.
 void PrintTallyTable(const TallyTable& table, const TableLayout& layout,
-                     store::ColumnText& out);
+                     store::ColumnText& out,
+                     const LineEnded& line_ended = {});
 
 }  // namespace zorvikan::reports

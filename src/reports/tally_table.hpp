@@ -4,23 +4,27 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <new>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.hpp"
 #include "store/name_key.hpp"
+#include "store/name_store.hpp"
 #include "store/record_file.hpp"
 #include "store/types.hpp"
 
 namespace zorvikan::reports {
 
 struct TallyEntry {
-  std::string name;  // the name field of the first record with this name, whole
+  // The name field of the first record with this name, whole; valid as long
+  // as the table.
+  std::string_view name;
   int64_t count = 0;  // exact sum of the records' counts
 };
 
+// A report over millions of distinct names holds each one's field once, in
+// blocks, with a few words beside it: its entry, where its trimmed name
+// lies in the field, and its index slots.
 class TallyTable {
  public:
   // Adds `count` to the entry whose trimmed name equals the trimmed
@@ -29,12 +33,25 @@ class TallyTable {
   void Add(std::string_view name_field, int64_t count);
 
   // In the order in which the names first appeared.
-  const std::vector<TallyEntry>& entries() const { return entries_; }
+  const store::ChunkedVector<TallyEntry>& entries() const { return entries_; }
   // The sum of the counts of all entries.
   int64_t total() const { return total_; }
 
  private:
-  std::vector<TallyEntry> entries_;
+  // Where an entry's trimmed name lies in its field.
+  struct Trim {
+    uint32_t begin;
+    uint32_t size;
+  };
+
+  std::string_view TrimmedNameOf(size_t entry) const {
+    const Trim trim = trims_[entry];
+    return entries_[entry].name.substr(trim.begin, trim.size);
+  }
+
+  store::NameArena fields_;
+  store::ChunkedVector<TallyEntry> entries_;
+  store::ChunkedVector<Trim> trims_;
   store::NameIndex index_;  // over the trimmed names
   int64_t total_ = 0;
 };
@@ -69,21 +86,27 @@ class NetworkIdMatch {
 };
 
 // Streams the file in record order and sums the records whose Day is at least
-// `first_day` and whose network is `network_id`. A read error ends the build.
+// `first_day` and whose network is `network_id`. A read error ends the build,
+// and so does running out of memory (error 7, naming the file).
 template <typename Record>
 [[nodiscard]] platform::Result<TallyTable> BuildTallyTable(
     store::RecordFile<Record> file, double first_day,
     std::string_view network_id) {
   using Layout = store::RecordLayout<Record>;
   const NetworkIdMatch requested(network_id);
-  TallyTable table;
-  platform::Status status = file.ForEach([&](const Record& record) {
-    if (static_cast<double>(record.Day) < first_day) return;
-    if (!requested(record.NetworkId)) return;
-    table.Add(Layout::Name(record), record.Count);
-  });
-  if (!status) return status.error();
-  return table;
+  try {
+    TallyTable table;
+    platform::Status status = file.ForEach([&](const Record& record) {
+      if (static_cast<double>(record.Day) < first_day) return;
+      if (!requested(record.NetworkId)) return;
+      table.Add(Layout::Name(record), record.Count);
+    });
+    if (!status) return status.error();
+    return table;
+  } catch (const std::bad_alloc&) {
+    return platform::MakeError(platform::kOutOfMemory, file.path(),
+                               "summing its records");
+  }
 }
 
 }  // namespace zorvikan::reports

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace zorvikan::store {
 
@@ -91,53 +91,59 @@ struct NameKey {
 };
 
 // An open-addressing index from names to the positions of their entries in
-// a table that keeps them in order. A slot holds the whole key, so that
-// looking up a name of 16 bytes or fewer reads nothing but the slot.
+// a table that keeps them in order. A slot is eight bytes: the low half of
+// the name's hash, which also places it, and the position. A run or a report
+// may meet millions of distinct names, so the index holds no name of its
+// own: a slot whose hash matches is confirmed by the name its entry gives.
 class NameIndex {
  public:
   static constexpr size_t kNone = ~size_t{0};
 
   // The position of the entry named `name`, whose key is `key`, or kNone.
-  // `name_of(position)` gives an entry's name; it is read only for names
-  // longer than 16 bytes.
+  // `name_of(position)` gives an entry's name.
   template <typename NameOf>
   [[gnu::always_inline]] size_t Find(const NameKey& key, std::string_view name,
                                      NameOf&& name_of) const {
     if (used_ == 0) return kNone;
-    const Slot* const slots = slots_.data();
-    for (size_t at = key.hash & mask_;; at = (at + 1) & mask_) {
+    const Slot* const slots = slots_.get();
+    const auto hash = static_cast<uint32_t>(key.hash);
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots[at];
       if (slot.entry == 0) return kNone;
-      if (slot.hash != key.hash || slot.size != key.size ||
-          slot.first != key.first || slot.second != key.second) {
-        continue;
-      }
-      if (key.size <= 16 || name_of(slot.entry - 1) == name)
+      if (slot.hash == hash && std::string_view(name_of(slot.entry - 1)) == name)
         return slot.entry - 1;
     }
   }
 
   // Records `position` for a name that is not in the index yet.
   void Insert(const NameKey& key, size_t position) {
-    if (slots_.empty()) {
-      slots_.resize(kInitialSlots);
-      mask_ = kInitialSlots - 1;
-    }
-    Place(Slot{key.first, key.second, key.hash, static_cast<uint32_t>(key.size),
+    if (!slots_) Allocate(kInitialSlots);
+    Place(Slot{static_cast<uint32_t>(key.hash),
                static_cast<uint32_t>(position + 1)});
-    if (2 * ++used_ > slots_.size()) Grow();
+    if (2 * ++used_ > mask_ + 1) Grow();
+  }
+
+  size_t size() const { return used_; }
+
+  // Frees the slots; the index is empty afterwards.
+  void Clear() {
+    slots_.reset();
+    mask_ = 0;
+    used_ = 0;
   }
 
  private:
   static constexpr size_t kInitialSlots = 64;
 
   struct Slot {
-    uint64_t first = 0;
-    uint64_t second = 0;
-    uint64_t hash = 0;
-    uint32_t size = 0;
-    uint32_t entry = 0;  // position plus 1; 0 marks a free slot
+    uint32_t hash;
+    uint32_t entry;  // position plus 1; 0 marks a free slot
   };
+
+  void Allocate(size_t slots) {
+    slots_ = std::make_unique<Slot[]>(slots);
+    mask_ = slots - 1;
+  }
 
   void Place(const Slot& slot) {
     size_t at = slot.hash & mask_;
@@ -145,17 +151,20 @@ class NameIndex {
     slots_[at] = slot;
   }
 
+  // The table doubles. Positions come from the 32 bits kept, so it stops
+  // growing at 2^32 slots, past what a position of 32 bits can fill.
   void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.size() * 2, Slot{});
-    mask_ = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.entry != 0) Place(slot);
+    const size_t old_size = mask_ + 1;
+    if (old_size >= (size_t{1} << 32)) return;
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    Allocate(old_size * 2);
+    for (size_t i = 0; i < old_size; ++i) {
+      if (old[i].entry != 0) Place(old[i]);
     }
   }
 
-  std::vector<Slot> slots_;  // a power of two in size, at most half used
-  size_t mask_ = 0;          // the size less 1
+  std::unique_ptr<Slot[]> slots_;  // a power of two in size, at most half used
+  size_t mask_ = 0;                // the size less 1
   size_t used_ = 0;
 };
 

@@ -21,6 +21,8 @@ class RecordFile {
 
   explicit RecordFile(platform::RandomFile& file) : file_(file) {}
 
+  const std::string& path() const { return file_.path(); }
+
   // Whole records only: a damaged partial tail does not count.
   [[nodiscard]] platform::Result<uint64_t> RecordCount() {
     platform::Result<uint64_t> size = file_.Size();

@@ -1,5 +1,5 @@
-// Tally tables keep the order of first acceptance; large counts take several
-// records.
+// Tally tables keep the order of first acceptance, names are numbered in the
+// order first met and keep their texts; large counts take several records.
 #include "gather/name_table.hpp"
 
 #include <gtest/gtest.h>
@@ -10,14 +10,11 @@
 namespace zorvikan::gather {
 namespace {
 
-TEST(NameTableTest, FindsNamesExactlyAndKeepsTheirOrder) {
+TEST(NameTableTest, KeepsTheRowsInTheOrderTheyWereAdded) {
   NameTable table;
-  table.Add("2:292/854.1", "2", 1);
-  table.Add("1:234/567", "1", 1);
-  ASSERT_NE(table.Find("1:234/567"), nullptr);
-  table.Find("1:234/567")->count += 4;
-  EXPECT_EQ(table.Find("1:234/56"), nullptr);
-  EXPECT_EQ(table.Find("1:234/567 "), nullptr);
+  EXPECT_EQ(table.Add("2:292/854.1", "2", 1), 0u);
+  EXPECT_EQ(table.Add("1:234/567", "1", 1), 1u);
+  table.at(1).count += 4;
   ASSERT_EQ(table.entries().size(), 2u);
   EXPECT_EQ(table.entries()[0].name, "2:292/854.1");
   EXPECT_EQ(table.entries()[1].name, "1:234/567");
@@ -26,23 +23,51 @@ TEST(NameTableTest, FindsNamesExactlyAndKeepsTheirOrder) {
   EXPECT_EQ(table.Total(), 6u);
 }
 
-TEST(NameTableTest, FindsEveryNameOfABusyHub) {
-  // Enough names to grow the index several times, some of them prefixes or
-  // near copies of each other.
-  NameTable table;
-  std::vector<std::string> names = {"", "1", "1:", "1:2/3", "1:2/3.4"};
-  for (int i = 0; i < 3000; ++i) names.push_back("2:" + std::to_string(i));
-  for (const std::string& name : names) {
-    ASSERT_EQ(table.Find(name), nullptr) << name;
-    table.Add(name, "", 1);
+TEST(NameIdsTest, NumbersNamesExactlyInTheOrderFirstMet) {
+  NameIds ids;
+  EXPECT_EQ(ids.Intern("2:292/854.1"), 0u);
+  EXPECT_EQ(ids.Intern("1:234/567"), 1u);
+  EXPECT_EQ(ids.Intern("2:292/854.1"), 0u);
+  EXPECT_EQ(ids.Intern("1:234/56"), 2u);
+  EXPECT_EQ(ids.Intern("1:234/567 "), 3u);
+  EXPECT_EQ(ids.Intern(""), 4u);
+  EXPECT_EQ(ids.Intern(std::string("1\0", 2)), 5u);
+  EXPECT_EQ(ids.Intern("1"), 6u);
+  EXPECT_EQ(ids.size(), 7u);
+  EXPECT_EQ(ids.name(1), "1:234/567");
+  EXPECT_EQ(ids.name(4), "");
+  EXPECT_EQ(ids.name(5), std::string("1\0", 2));
+}
+
+TEST(NameIdsTest, FindsEveryNameOfABusyHubAndKeepsItsText) {
+  // Enough names to grow the index and the storage several times, some of
+  // them prefixes or near copies of each other, short and long; and names
+  // too long to share a block.
+  NameIds ids;
+  std::vector<std::string> names = {"", "1", "1:", "1:2/3", "1:2/3.4",
+                                    std::string(10000, 'L'),
+                                    std::string(10000, 'L') + "M"};
+  for (int i = 0; i < 30000; ++i) {
+    names.push_back("2:" + std::to_string(i));
+    names.push_back("A_LONGER_AREA_NAME_THAN_SIXTEEN_BYTES." +
+                    std::to_string(i));
   }
+  std::vector<std::string_view> kept;
+  int new_names = 0;
   for (size_t i = 0; i < names.size(); ++i) {
-    NameTable::Entry* entry = table.Find(names[i]);
-    ASSERT_NE(entry, nullptr) << names[i];
-    EXPECT_EQ(entry, &table.entries()[i]) << names[i];
+    ASSERT_EQ(ids.Intern(names[i], [&] { ++new_names; }), i) << names[i];
+    kept.push_back(ids.name(static_cast<uint32_t>(i)));
   }
-  EXPECT_EQ(table.Find("2:3000"), nullptr);
-  EXPECT_EQ(table.Find("1:2/3.5"), nullptr);
+  EXPECT_EQ(new_names, static_cast<int>(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(ids.Intern(names[i], [&] { ++new_names; }), i) << names[i];
+    // The views taken when the names were new still show them.
+    EXPECT_EQ(kept[i], names[i]);
+  }
+  EXPECT_EQ(new_names, static_cast<int>(names.size()));
+  ids.FinishNumbering();
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(ids.name(static_cast<uint32_t>(i)), names[i]);
 }
 
 TEST(NameTableTest, SplitsCountsAboveWhatOneRecordHolds) {

@@ -18,7 +18,8 @@ struct Row {
 
 std::vector<Row> RowsOf(const TallyTable& table) {
   std::vector<Row> rows;
-  for (const TallyEntry& e : table.entries()) rows.push_back({e.name, e.count});
+  for (const TallyEntry& e : table.entries())
+    rows.push_back({std::string(e.name), e.count});
   return rows;
 }
 
