@@ -8,9 +8,10 @@
 //       report's totals
 //   zorvikan_make_board check-report EXPECTED COMMAND_TAIL OUTPUT
 //       the totals and rows of a report's output (saved with LC_ALL=C)
-//   zorvikan_make_board generate-distinct DIR NAMES
-//       writes the boards of NAMES distinct names to DIR/toss, DIR/packet
-//       and DIR/stats (board/distinct_board.hpp)
+//   zorvikan_make_board generate-distinct DIR NAMES [LINES]
+//       writes boards of LINES lines and records (default NAMES) that name
+//       NAMES distinct names to DIR/toss, DIR/packet and DIR/stats
+//       (board/distinct_board.hpp)
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -123,10 +124,14 @@ int main(int argc, char** argv) {
     if (fraction <= 0 || fraction > 100) return Fail("bad fraction " + args[2]);
     return Generate(args[1], fraction, seed);
   }
-  if (args.size() == 3 && args[0] == "generate-distinct") {
+  if ((args.size() == 3 || args.size() == 4) &&
+      args[0] == "generate-distinct") {
     const uint64_t names = std::strtoull(args[2].c_str(), nullptr, 10);
+    const uint64_t lines =
+        args.size() == 4 ? std::strtoull(args[3].c_str(), nullptr, 10) : names;
     if (names == 0) return Fail("bad number of names " + args[2]);
-    if (auto written = WriteDistinctBoards(args[1], names); !written)
+    if (lines == 0) return Fail("bad number of lines " + args[3]);
+    if (auto written = WriteDistinctBoards(args[1], names, lines); !written)
       return Fail(written.error().Describe());
     return 0;
   }
@@ -139,6 +144,6 @@ int main(int argc, char** argv) {
       "usage: zorvikan_make_board generate DIR [FRACTION [SEED]]\n"
       "       zorvikan_make_board check-gathering BOARD EXPECTED\n"
       "       zorvikan_make_board check-report EXPECTED TAIL OUTPUT\n"
-      "       zorvikan_make_board generate-distinct DIR NAMES\n");
+      "       zorvikan_make_board generate-distinct DIR NAMES [LINES]\n");
   return 2;
 }

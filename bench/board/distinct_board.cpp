@@ -72,10 +72,10 @@ Status WriteBoardFrame(const std::string& board) {
   if (!error) std::filesystem::create_directories(board + "/AREAS", error);
   if (error) return platform::ErrorFromErrno(board, error.value(), "creating");
   std::string paths;
-  for (const char* field : {"C:\\VBBS", "C:\\VBBS\\TEXT", "DATA",
-                            "C:\\VBBS\\MENUS", "C:\\VBBS\\DOORS",
-                            "C:\\VBBS\\FILES", "C:\\VBBS\\MAIL", "AREAS",
-                            "C:\\VFIDO"}) {
+  for (const char* field :
+       {"C:\\VBBS", "C:\\VBBS\\TEXT", "DATA", "C:\\VBBS\\MENUS",
+        "C:\\VBBS\\DOORS", "C:\\VBBS\\FILES", "C:\\VBBS\\MAIL", "AREAS",
+        "C:\\VFIDO"}) {
     PutText(paths, field, 40);
   }
   std::string net_config = "NET01000";
@@ -98,17 +98,20 @@ Status WriteBoardFrame(const std::string& board) {
 }
 
 template <typename Line>
-Status WriteLog(const std::string& path, uint64_t names, Line line) {
+Status WriteLog(const std::string& path, uint64_t names, uint64_t lines,
+                Line line) {
   std::string bytes;
-  for (uint64_t n = 0; n < names; ++n) bytes += line(NodeName(n));
+  for (uint64_t i = 0; i < lines; ++i) bytes += line(NodeName(i % names));
   return WriteFile(path, bytes);
 }
 
-Status WriteStatistics(const std::string& data, uint64_t names) {
+Status WriteStatistics(const std::string& data, uint64_t names,
+                       uint64_t lines) {
   std::string sources;
   std::string echoes;
   std::string destinations;
-  for (uint64_t n = 0; n < names; ++n) {
+  for (uint64_t i = 0; i < lines; ++i) {
+    const uint64_t n = i % names;
     const int count = static_cast<int>(1 + n % 40);
     PutInt16(sources, kDistinctDay);
     PutInt16(sources, count);
@@ -130,17 +133,19 @@ Status WriteStatistics(const std::string& data, uint64_t names) {
 
 }  // namespace
 
-Status WriteDistinctBoards(const std::string& directory, uint64_t names) {
+Status WriteDistinctBoards(const std::string& directory, uint64_t names,
+                           uint64_t lines) {
   const std::string toss = directory + "/toss";
   const std::string packet = directory + "/packet";
   const std::string stats = directory + "/stats";
   for (const std::string& board : {toss, packet, stats}) {
     if (Status s = WriteBoardFrame(board); !s) return s;
   }
-  if (Status s = WriteLog(toss + "/VFIDO1.TOS", names, TossLine); !s) return s;
-  if (Status s = WriteLog(packet + "/VFIDO0.pac", names, PacketLine); !s)
+  if (Status s = WriteLog(toss + "/VFIDO1.TOS", names, lines, TossLine); !s)
     return s;
-  return WriteStatistics(stats + "/DATA", names);
+  if (Status s = WriteLog(packet + "/VFIDO0.pac", names, lines, PacketLine); !s)
+    return s;
+  return WriteStatistics(stats + "/DATA", names, lines);
 }
 
 }  // namespace zorvikan::bench

@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
   // page waits for it.
   mallopt(M_TOP_PAD, 32 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // One heap for all threads: the threads that count a log of millions of
+  // distinct names allocate their dictionaries and the calling thread frees
+  // them, which with a heap per thread leaves each thread's heap holding
+  // freed memory that the others could have used.
+  mallopt(M_ARENA_MAX, 1);
   platform::FdSink out(STDOUT_FILENO, "stdout");
   platform::FdSink err_fd(STDERR_FILENO, "stderr");
   // Diagnostics name files, whose names are bytes from disk.

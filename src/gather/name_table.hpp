@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/name_key.hpp"
 #include "store/name_store.hpp"
@@ -12,32 +14,40 @@
 namespace zorvikan::gather {
 
 // The rows of a tally table in the order their names were first accepted:
-// the name, its network and its count. The rows only point at their texts,
-// which the tally keeps (the names in its NameIds, the networks wherever
-// their lookup keeps them): a run may meet millions of names.
+// the name, its network and its count. The rows only point at their names,
+// which the tally keeps (in its NameIds), and number their networks, which
+// are few: a run may meet millions of names, at 24 bytes a row.
 class NameTable {
  public:
-  struct Entry {
-    std::string_view name;
-    std::string_view network;
+  class Entry {
+   public:
+    std::string_view name() const { return std::string_view(name_, size_); }
     uint64_t count = 0;
+
+   private:
+    friend class NameTable;
+    const char* name_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t network_ = 0;  // in the table's networks
   };
 
-  // Puts a new row behind the last one; gives its position. `name` and
-  // `network` must outlive the table.
-  size_t Add(std::string_view name, std::string_view network, uint64_t count) {
-    entries_.push_back(Entry{name, network, count});
-    return entries_.size() - 1;
-  }
+  // Puts a new row behind the last one; gives its position. `name` must
+  // outlive the table.
+  size_t Add(std::string_view name, std::string_view network, uint64_t count);
 
   const store::ChunkedVector<Entry>& entries() const { return entries_; }
   Entry& at(size_t position) { return entries_[position]; }
   size_t size() const { return entries_.size(); }
+  // A row's network, as given to Add.
+  std::string_view network(const Entry& entry) const {
+    return networks_[entry.network_];
+  }
   // The sum of all counts.
   uint64_t Total() const;
 
  private:
   store::ChunkedVector<Entry> entries_;
+  std::vector<std::string> networks_;
 };
 
 // Names numbered in the order they were first met: 0, 1, 2, ... A name once

@@ -6,6 +6,7 @@
 #include "gather/parallel_count.hpp"
 #include "gather/report_writer.hpp"
 #include "gather/tally_support.hpp"
+#include "platform/memory.hpp"
 #include "store/day_number.hpp"
 
 namespace zorvikan::gather {
@@ -43,14 +44,16 @@ class PacketCounter {
       : window_(window), networks_(networks), counter_(plan) {}
 
   [[nodiscard]] platform::Status Count(platform::InputFile& log) {
-    return counter_.Count(log,
-                          [this](PacketPart& part) { return Take(part); });
+    return counter_.Count(log, [this](PacketPart& part) { return Take(part); });
   }
 
-  // Once the logs are counted: no name is looked up any more.
+  // Once the logs are counted: no name is looked up any more, and what only
+  // the counting needed goes before the report and its records are made.
   void FinishCounting() {
+    counter_.Release();
     destination_keys_.FinishNumbering();
     raw_areas_.FinishNumbering();
+    platform::ReturnFreeMemory();
   }
 
   const NameTable& destinations() const { return destinations_; }
@@ -179,9 +182,10 @@ platform::Status WriteReportPart2(const NameTable& destinations,
   records.reserve(destinations.size());
   for (const NameTable::Entry& entry : destinations.entries()) {
     // An empty destination counts in the total but gets no row.
-    if (entry.count == 0 || entry.name.empty()) continue;
-    WriteTallyRow(out, kNodeColumns, entry.name, entry.count, total);
-    AddRowRecords(records, entry, TrimLeadingSpaces(entry.network),
+    if (entry.count == 0 || entry.name().empty()) continue;
+    WriteTallyRow(out, kNodeColumns, entry.name(), entry.count, total);
+    AddRowRecords(records, entry,
+                  TrimLeadingSpaces(destinations.network(entry)),
                   store::DayNumber(clock));
     spill(out);
   }

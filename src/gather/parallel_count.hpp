@@ -129,6 +129,15 @@ class ParallelLineCounter {
  public:
   explicit ParallelLineCounter(const CountingPlan& plan) : plan_(plan) {}
 
+  // Frees what the counting holds (the parts, their blocks and the
+  // dictionaries), keeping the threads; counting again starts afresh.
+  void Release() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    dictionaries_.clear();
+    dictionaries_.shrink_to_fit();
+  }
+
   // Counts `log` and hands its parts to `take` in the order of the log.
   // Stops at the first error in that order: an error that `take` returns,
   // or a read error once the lines before it are taken.
@@ -292,9 +301,9 @@ class ParallelLineCounter {
     // workers start on the next ones: its first take waits for no thread
     // to start, and no other thread competes with it meanwhile.
     std::atomic<uint64_t> next{1};
-    uint64_t taken = 0;    // guarded by mutex_
-    bool stop = false;     // guarded by mutex_
-    size_t pending = 0;    // guarded by mutex_: names added by parts not taken
+    uint64_t taken = 0;  // guarded by mutex_
+    bool stop = false;   // guarded by mutex_
+    size_t pending = 0;  // guarded by mutex_: names added by parts not taken
     for (Slot& slot : slots_) slot.counted = false;
 
     auto count = [&](uint64_t region, std::shared_ptr<Dictionary>& dictionary) {
@@ -365,6 +374,8 @@ class ParallelLineCounter {
         throw;
       }
       if (status.ok()) status = slot.read;
+      // A dictionary its thread has left goes with its last part.
+      slot.dictionary.reset();
       {
         std::lock_guard lock(mutex_);
         slot.counted = false;

@@ -113,10 +113,10 @@ class RegionNames {
     // Room for a region's events at once: a vector grown in steps would
     // hand its old blocks back to the system, a stall for every thread.
     if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
-    if (name_counts_.size() < dictionary.names.size())
-      name_counts_.resize(dictionary.names.size());
-    if (area_counts_.size() < dictionary.areas.size())
-      area_counts_.resize(dictionary.areas.size());
+    // One count for each name of the dictionary, which may be another than
+    // the last region's; every count is 0 again once a part is taken.
+    name_counts_.resize(dictionary.names.size());
+    area_counts_.resize(dictionary.areas.size());
   }
   [[gnu::always_inline]] uint32_t InternName(std::string_view name) {
     return dictionary_->names.Intern(name,
@@ -191,7 +191,7 @@ void AddRowRecords(std::vector<Record>& records, const NameTable::Entry& entry,
     Record record;
     record.Day = static_cast<int16_t>(day);
     record.Count = count;
-    store::SetField(NameField(record), entry.name);
+    store::SetField(NameField(record), entry.name());
     store::SetField(record.NetworkId, network);
     records.push_back(record);
   });

@@ -9,6 +9,7 @@
 #include "gather/report_writer.hpp"
 #include "gather/tally_support.hpp"
 #include "gather/toss_log.hpp"
+#include "platform/memory.hpp"
 #include "store/day_number.hpp"
 
 namespace zorvikan::gather {
@@ -25,8 +26,9 @@ std::string_view NetworkIdText(int network) {
   static constexpr auto kTexts = [] {
     std::array<std::array<char, 2>, 100> texts{};
     for (int n = 0; n < 100; ++n) {
-      texts[static_cast<size_t>(n)] = {static_cast<char>(n < 10 ? '0' + n : '0' + n / 10),
-                                       static_cast<char>('0' + n % 10)};
+      texts[static_cast<size_t>(n)] = {
+          static_cast<char>(n < 10 ? '0' + n : '0' + n / 10),
+          static_cast<char>('0' + n % 10)};
     }
     return texts;
   }();
@@ -98,11 +100,14 @@ class TossCounter {
     return counter_.Count(log, [this](TossPart& part) { return Take(part); });
   }
 
-  // Once the logs are counted: no name is looked up any more.
+  // Once the logs are counted: no name is looked up any more, and what only
+  // the counting needed goes before the report and its records are made.
   void FinishCounting() {
+    counter_.Release();
     node_keys_.FinishNumbering();
     area_keys_.FinishNumbering();
     raw_areas_.FinishNumbering();
+    platform::ReturnFreeMemory();
   }
 
   const NameTable& nodes() const { return nodes_; }
@@ -274,8 +279,8 @@ class TossCounter {
   NetworkLookup& networks_;
   ParallelLineCounter<TossPart> counter_;
   // The names' texts come before the rows that point at them, and so outlive
-  // them. For each node (leading and trailing spaces removed) and each area met,
-  // its row, or -1 while it has none.
+  // them. For each node (leading and trailing spaces removed) and each area
+  // met, its row, or -1 while it has none.
   NameIds node_keys_;
   store::ChunkedVector<int32_t> node_rows_;
   NameIds area_keys_;
@@ -313,8 +318,9 @@ void WriteRows(ReportText& out, const TableColumns& columns,
   records.reserve(records.size() + table.size());
   for (const NameTable::Entry& entry : table.entries()) {
     if (entry.count == 0) continue;
-    WriteTallyRow(out, columns, entry.name, entry.count, total);
-    AddRowRecords(records, entry, entry.network, store::DayNumber(clock));
+    WriteTallyRow(out, columns, entry.name(), entry.count, total);
+    AddRowRecords(records, entry, table.network(entry),
+                  store::DayNumber(clock));
     spill(out);
   }
 }

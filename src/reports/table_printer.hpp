@@ -31,7 +31,6 @@ using LineEnded = std::function<void(store::ColumnText& out)>;
 // One row per entry whose count is not zero, in table order, then the
 // closing rule, the total line and the line under the total.
 void PrintTallyTable(const TallyTable& table, const TableLayout& layout,
-                     store::ColumnText& out,
-                     const LineEnded& line_ended = {});
+                     store::ColumnText& out, const LineEnded& line_ended = {});
 
 }  // namespace zorvikan::reports

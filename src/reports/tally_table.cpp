@@ -39,9 +39,8 @@ void TallyTable::Add(std::string_view name_field, int64_t count) {
   }
   index_.Insert(key, entries_.size());
   entries_.push_back(TallyEntry{fields_.Keep(name_field), count});
-  trims_.push_back(
-      Trim{static_cast<uint32_t>(name.data() - name_field.data()),
-           static_cast<uint32_t>(name.size())});
+  trims_.push_back(Trim{static_cast<uint32_t>(name.data() - name_field.data()),
+                        static_cast<uint32_t>(name.size())});
 }
 
 }  // namespace zorvikan::reports

@@ -2,8 +2,7 @@
 // words and a hash of all its bytes. A gathering run looks up two names for
 // every log line and a report one for every record, mostly addresses and area
 // tags of 16 bytes or fewer: their keys are whole-word loads and one
-// multiplication, and two such names are equal when their words and sizes
-// are.
+// multiplication.
 #pragma once
 
 #include <cstdint>
@@ -110,7 +109,8 @@ class NameIndex {
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots[at];
       if (slot.entry == 0) return kNone;
-      if (slot.hash == hash && std::string_view(name_of(slot.entry - 1)) == name)
+      if (slot.hash == hash &&
+          std::string_view(name_of(slot.entry - 1)) == name)
         return slot.entry - 1;
     }
   }

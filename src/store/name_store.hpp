@@ -73,7 +73,8 @@ class ChunkedVector {
   void push_back(const T& value) {
     const Place place = PlaceOf(size_);
     std::unique_ptr<T[]>& chunk = chunks_[place.chunk];
-    if (!chunk) chunk = std::make_unique_for_overwrite<T[]>(kFirstChunk << place.chunk);
+    if (!chunk)
+      chunk = std::make_unique_for_overwrite<T[]>(kFirstChunk << place.chunk);
     chunk[place.index] = value;
     ++size_;
   }
@@ -97,8 +98,8 @@ class ChunkedVector {
   [[gnu::always_inline]] static Place PlaceOf(uint64_t at) {
     const auto chunk =
         static_cast<size_t>(std::bit_width(at / kFirstChunk + 1) - 1);
-    return {chunk,
-            static_cast<size_t>(at - kFirstChunk * ((uint64_t{1} << chunk) - 1))};
+    return {chunk, static_cast<size_t>(at - kFirstChunk *
+                                                ((uint64_t{1} << chunk) - 1))};
   }
 
   // 40 chunks hold more elements than any table of names reaches.

@@ -15,11 +15,14 @@ TEST(NameTableTest, KeepsTheRowsInTheOrderTheyWereAdded) {
   EXPECT_EQ(table.Add("2:292/854.1", "2", 1), 0u);
   EXPECT_EQ(table.Add("1:234/567", "1", 1), 1u);
   table.at(1).count += 4;
-  ASSERT_EQ(table.entries().size(), 2u);
-  EXPECT_EQ(table.entries()[0].name, "2:292/854.1");
-  EXPECT_EQ(table.entries()[1].name, "1:234/567");
+  EXPECT_EQ(table.Add("2:292/854.2", "2", 0), 2u);
+  ASSERT_EQ(table.entries().size(), 3u);
+  EXPECT_EQ(table.entries()[0].name(), "2:292/854.1");
+  EXPECT_EQ(table.entries()[1].name(), "1:234/567");
   EXPECT_EQ(table.entries()[1].count, 5u);
-  EXPECT_EQ(table.entries()[1].network, "1");
+  EXPECT_EQ(table.network(table.entries()[0]), "2");
+  EXPECT_EQ(table.network(table.entries()[1]), "1");
+  EXPECT_EQ(table.network(table.entries()[2]), "2");
   EXPECT_EQ(table.Total(), 6u);
 }
 
@@ -44,7 +47,11 @@ TEST(NameIdsTest, FindsEveryNameOfABusyHubAndKeepsItsText) {
   // them prefixes or near copies of each other, short and long; and names
   // too long to share a block.
   NameIds ids;
-  std::vector<std::string> names = {"", "1", "1:", "1:2/3", "1:2/3.4",
+  std::vector<std::string> names = {"",
+                                    "1",
+                                    "1:",
+                                    "1:2/3",
+                                    "1:2/3.4",
                                     std::string(10000, 'L'),
                                     std::string(10000, 'L') + "M"};
   for (int i = 0; i < 30000; ++i) {
