@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "gather/ledger.hpp"
-#include "platform/dos_path.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/memory_file.hpp"
 
@@ -435,13 +434,11 @@ platform::Result<std::optional<std::string_view>>
 NetworkLookup::ConfirmedNetwork(std::string_view area) {
   area = store::TrimSpaces(area);
   if (!NamesFileInAreaDirectory(area)) return std::optional<std::string_view>();
-  file_key_.assign(area);
-  for (char& c : file_key_) c = platform::AsciiUpper(c);
-  auto known = confirmed_.find(file_key_);
+  auto known = confirmed_.find(area);
   if (known == confirmed_.end()) {
     auto network = ConfirmFromFile(area);
     if (!network) return network.error();
-    known = confirmed_.emplace(file_key_, std::move(*network)).first;
+    known = confirmed_.emplace(std::string(area), std::move(*network)).first;
   }
   if (!known->second) return std::optional<std::string_view>();
   return std::optional<std::string_view>(*known->second);

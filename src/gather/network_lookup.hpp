@@ -149,10 +149,10 @@ class NetworkLookup {
   std::string area_directory_;
   std::array<NetConfig, kLastNetConfig> net_configs_;
   NameMap<std::optional<int>> area_networks_;
-  // Keyed by the ".NET" file's name in upper case, as the file system
-  // matches it.
+  // Keyed by the area exactly as asked for (spaces around it removed): two
+  // spellings of one area may name two files, since a file spelled exactly
+  // so wins over one that differs in case.
   NameMap<std::optional<std::string>> confirmed_;
-  std::string file_key_;
   std::optional<std::vector<std::string>> network_list_;
   // The reading block of the ".NET" files, one for all of them.
   std::unique_ptr<char[]> line_block_;

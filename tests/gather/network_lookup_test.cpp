@@ -351,17 +351,67 @@ TEST_F(NetworkLookupTest, ConfirmsTheFirstIdThatTheNetworkListMarks) {
   EXPECT_EQ(Opens("DATA\\networks.lst"), 1);
 }
 
-TEST_F(NetworkLookupTest, ReadsEachAreaFileOnceWhateverTheCase) {
+// Each spelling of an area is read once: two spellings may name two files.
+TEST_F(NetworkLookupTest, ReadsEachAreaFileOnceForEachSpelling) {
   fs_.Create("DATA\\networks.lst", "1 4 FidoNet\r\n");
   fs_.Create("AREAS\\FIDONEWS.NET", "1=C:\\VBBS\\FIDO\r\n");
   fs_.Create("AREAS\\AMIGA.NET", "7=x\r\n");
   EXPECT_EQ(Confirmed(" FIDONEWS "), "1");
   EXPECT_EQ(Confirmed("FIDONEWS"), "1");
   EXPECT_EQ(Confirmed("FidoNews"), "1");
+  EXPECT_EQ(Confirmed("FidoNews"), "1");
   EXPECT_EQ(Confirmed("AMIGA"), std::nullopt);
   EXPECT_EQ(Confirmed("AMIGA"), std::nullopt);
   EXPECT_EQ(Opens("AREAS\\FIDONEWS.NET"), 1);
+  EXPECT_EQ(Opens("AREAS\\FidoNews.NET"), 1);
   EXPECT_EQ(Opens("AREAS\\AMIGA.NET"), 1);
+}
+
+// NETMAIL.NET and NetMail.NET side by side: a name spelled exactly so wins,
+// and the answers are those of lookups that remember nothing, in whatever
+// order the spellings come, with the files read ahead or not.
+TEST(NetworkLookupOnDiskTest,
+     AreaFilesThatDifferOnlyInCaseGiveTheirOwnAnswers) {
+  testing::TempDir dir;
+  dir.Write("DATA/networks.lst", "4 4 Fidonet\r\n");
+  dir.Write("AREAS/NETMAIL.NET", "");
+  dir.Write("AREAS/NetMail.NET", "4=1:234/5\r\n");
+  platform::RealFileSystem fs([&dir](char drive) -> std::optional<std::string> {
+    if (drive == 'C') return dir.path().string();
+    return std::nullopt;
+  });
+  const store::SysPathsRecord paths = MakePaths("C:\\DATA", "C:\\AREAS");
+  auto answer = [&](NetworkLookup& lookup, const std::string& area) {
+    auto network = lookup.ConfirmedNetwork(area);
+    if (!network) return std::to_string(network.error().number);
+    return std::string(network->value_or("-"));
+  };
+  const std::vector<std::string> areas = {"NetMail", " NETMAIL ", "netmail",
+                                          "NetMail"};
+  std::vector<std::string> uncached;
+  for (const std::string& area : areas) {
+    NetworkLookup fresh(fs, paths);
+    uncached.push_back(answer(fresh, area));
+  }
+  EXPECT_EQ(uncached[0], "4");
+  EXPECT_EQ(uncached[1], "-");
+  for (const bool read_ahead : {false, true}) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(read_ahead ? "read ahead" : "not read ahead") +
+                   (reversed ? ", reversed" : ""));
+      NetworkLookup lookup(fs, paths);
+      if (read_ahead) {
+        lookup.ReadAhead();
+        for (const std::string& area : areas) (void)lookup.NetworkOfArea(area);
+      }
+      std::vector<std::string> answers(areas.size());
+      for (size_t i = 0; i < areas.size(); ++i) {
+        const size_t at = reversed ? areas.size() - 1 - i : i;
+        answers[at] = answer(lookup, areas[at]);
+      }
+      EXPECT_EQ(answers, uncached);
+    }
+  }
 }
 
 TEST_F(NetworkLookupTest, AMissingFileIsFileNotFoundWhenFirstNeeded) {
