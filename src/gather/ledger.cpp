@@ -30,21 +30,98 @@ class LastByteInput final : public platform::InputFile {
   char last_ = '\n';
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Two digits as a number; -1 unless both are digits.
+int TwoDigits(char tens, char ones) {
+  if (!IsDigit(tens) || !IsDigit(ones)) return -1;
+  return (tens - '0') * 10 + (ones - '0');
+}
+
+// What a listing line's key is built from.
+struct ListedStamp {
+  int year = 0;    // two digits, as listed
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to 31
+  int hour12 = 0;  // 1 to 12, as listed
+  bool pm = false;
+  int minute = 0;
+  std::string size;  // digits only
+};
+
+// Columns 28-35 (mm-dd-yy), 38-43 (hh:mm and "a" or "p", the hour
+// right-aligned) and 13-26 (the size, right-aligned, with thousands
+// separators) of a listing line; nothing unless all three read.
+std::optional<ListedStamp> ReadStamp(std::string_view line) {
+  const std::string_view date = Mid(line, 28, 8);
+  const std::string_view time = Mid(line, 38, 6);
+  if (date.size() < 8 || time.size() < 6) return std::nullopt;
+  ListedStamp stamp;
+  stamp.month = TwoDigits(date[0], date[1]);
+  stamp.day = TwoDigits(date[3], date[4]);
+  stamp.year = TwoDigits(date[6], date[7]);
+  if (date[2] != '-' || date[5] != '-' || stamp.month < 1 || stamp.month > 12 ||
+      stamp.day < 1 || stamp.day > 31 || stamp.year < 0) {
+    return std::nullopt;
+  }
+  stamp.hour12 = TwoDigits(time[0] == ' ' ? '0' : time[0], time[1]);
+  stamp.minute = TwoDigits(time[3], time[4]);
+  if (stamp.hour12 < 1 || stamp.hour12 > 12 || time[2] != ':' ||
+      stamp.minute < 0 || stamp.minute > 59 ||
+      (time[5] != 'a' && time[5] != 'p')) {
+    return std::nullopt;
+  }
+  stamp.pm = time[5] == 'p';
+  for (const char c : store::TrimSpaces(Mid(line, 13, 14))) {
+    if (IsDigit(c)) {
+      stamp.size += c;
+    } else if (c != ',') {
+      return std::nullopt;
+    }
+  }
+  if (stamp.size.empty()) return std::nullopt;
+  return stamp;
+}
+
+void AppendTwoDigits(std::string& out, int value) {
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 std::optional<std::string> ListingKey(std::string_view listing_line) {
-  const std::string_view date = Mid(listing_line, 28, 8);
-  const std::string_view time = Mid(listing_line, 38, 6);
-  if (time.size() < 4) return std::nullopt;
-  const std::string_view day = Mid(date, 4, 2);
-  std::string hour(time.substr(0, time.size() - 4));
-  const size_t first = hour.find_first_not_of(' ');
-  const std::string_view trimmed = first == std::string::npos
-                                       ? std::string_view{}
-                                       : std::string_view(hour).substr(first);
-  if (trimmed.size() == 1) hour = "0" + std::string(trimmed);
-  const std::string_view minute = Mid(time, time.size() - 2, 2);
-  return std::string(day) + hour + std::string(minute);
+  const std::optional<ListedStamp> stamp = ReadStamp(listing_line);
+  if (!stamp) return std::nullopt;
+  // 12:05a is 0005, 12:00p is 1200, 9:45p is 2145.
+  const int hour = stamp->hour12 % 12 + (stamp->pm ? 12 : 0);
+  std::string key;
+  key.reserve(11 + stamp->size.size());
+  for (const int part :
+       {stamp->year, stamp->month, stamp->day, hour, stamp->minute}) {
+    AppendTwoDigits(key, part);
+  }
+  key += ' ';
+  key += stamp->size;
+  return key;
+}
+
+std::optional<std::string> SixCharacterKey(std::string_view listing_line) {
+  const std::optional<ListedStamp> stamp = ReadStamp(listing_line);
+  if (!stamp) return std::nullopt;
+  std::string key;
+  for (const int part : {stamp->day, stamp->hour12, stamp->minute})
+    AppendTwoDigits(key, part);
+  return key;
+}
+
+bool IsListingKey(std::string_view ledger_line) {
+  const std::string_view key = store::TrimSpaces(ledger_line);
+  if (key.size() < 12 || key[10] != ' ') return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (i != 10 && !IsDigit(key[i])) return false;
+  }
+  return true;
 }
 
 platform::Result<std::vector<std::string>> ReadListing(platform::FileSystem& fs,
@@ -75,7 +152,9 @@ platform::Status Ledger::Load() {
       auto line = reader.Next();
       if (!line) return line.error();
       if (!*line) break;
-      keys_.emplace(store::TrimSpaces(**line));
+      const std::string_view key = store::TrimSpaces(**line);
+      listing_keys_ = listing_keys_ || IsListingKey(key);
+      keys_.emplace(key);
     }
     last_byte_ = input.last();
     length_ = **size;
@@ -89,13 +168,18 @@ platform::Result<bool> Ledger::Contains(std::string_view key) {
   return keys_.count(std::string(store::TrimSpaces(key))) > 0;
 }
 
+platform::Result<bool> Ledger::Holds(std::string_view listing_line) {
+  if (platform::Status loaded = Load(); !loaded) return loaded.error();
+  const std::optional<std::string> key =
+      listing_keys_ ? ListingKey(listing_line) : SixCharacterKey(listing_line);
+  return key && keys_.count(*key) > 0;
+}
+
 platform::Result<bool> Ledger::CountedBefore(
     const std::vector<std::string>& listing, std::string_view log_name) {
   for (const std::string& line : listing) {
     if (line.find(log_name) == std::string::npos) continue;
-    std::optional<std::string> key = ListingKey(line);
-    if (!key) continue;
-    auto found = Contains(*key);
+    auto found = Holds(line);
     if (!found) return found.error();
     if (*found) return true;
   }
@@ -140,7 +224,11 @@ platform::Status Ledger::Record(
   if (platform::Status closed = (*file)->Close(); !closed) return closed;
   append_failed_ = false;
   length_ += added.size();
-  if (!added.empty()) last_byte_ = '\n';
+  if (!added.empty()) {
+    last_byte_ = '\n';
+    // From now on only keys of the present form are compared.
+    listing_keys_ = true;
+  }
   keys_.merge(adding);
   return platform::Status::Ok();
 }

@@ -14,9 +14,22 @@
 
 namespace zorvikan::gather {
 
-// Day of month, hour and minute of a listing line: "210945" for a log written
-// at 9:45p on 12-21-95. Nothing for a line too short to hold a time.
+// The date and time of a listing line on the 24-hour clock as ten digits
+// yymmddhhmm, a space and the size in bytes without thousands separators:
+// "9512212145 1087" for a 1,087-byte log written at 9:45p on 12-21-95. The
+// log's name stays out of it, so that a log the tosser renames keeps its key.
+// Nothing for a line without a readable date, time or size: such a line
+// matches nothing and is not recorded.
 std::optional<std::string> ListingKey(std::string_view listing_line);
+
+// The key that ledgers written before ListingKey took its present form hold:
+// day of month, hour on the 12-hour clock and minute, "210945" for 9:45p on
+// 12-21-95. Nothing where ListingKey gives nothing.
+std::optional<std::string> SixCharacterKey(std::string_view listing_line);
+
+// Whether a ledger line, spaces around it removed, has the form of a
+// ListingKey: ten digits, a space, digits.
+bool IsListingKey(std::string_view ledger_line);
 
 // Whether a listing line names a log: its first two characters are "VF".
 inline bool IsLogLine(std::string_view line) {
@@ -28,6 +41,9 @@ inline bool IsLogLine(std::string_view line) {
     platform::FileSystem& fs, std::string_view path);
 
 // The keys of seen.dat, read when first asked. A missing ledger reads as empty.
+// A ledger that holds no key of the ListingKey form is one written before
+// that form: its logs are looked up by their six-character keys until the
+// first key of the present form is recorded.
 class Ledger {
  public:
   Ledger(platform::FileSystem& fs, std::string path)
@@ -38,8 +54,12 @@ class Ledger {
   // Whether a key (compared without leading and trailing spaces) is recorded.
   [[nodiscard]] platform::Result<bool> Contains(std::string_view key);
 
+  // Whether the log of a listing line was counted before: the ledger holds
+  // its key (its six-character key, in a ledger of that form).
+  [[nodiscard]] platform::Result<bool> Holds(std::string_view listing_line);
+
   // Whether the listing holds a line that contains `log_name` (exactly, case
-  // significant) and whose key the ledger holds.
+  // significant) and whose log was counted before.
   [[nodiscard]] platform::Result<bool> CountedBefore(
       const std::vector<std::string>& listing, std::string_view log_name);
 
@@ -59,6 +79,8 @@ class Ledger {
   char last_byte_ = '\n';  // of the ledger as loaded; a line end when empty
   uint64_t length_ = 0;    // bytes of the ledger that hold whole keys
   bool append_failed_ = false;
+  // Whether some line has the ListingKey form.
+  bool listing_keys_ = false;
   std::unordered_set<std::string> keys_;
 };
 

@@ -14,8 +14,8 @@ namespace {
 
 // The second log is spelled "vfido1.pac" when the first was counted before;
 // names match without regard to case, so it is the same file.
-constexpr LogPair kPacketLogs{"temp.dat",   "VFIDO0.pac", "VFIDO0",
-                              "VFIDO1.pac", "vfido1.pac", "VFIDO1"};
+constexpr LogPair kPacketLogs{"VFIDO0.pac", "VFIDO0", "VFIDO1.pac",
+                              "vfido1.pac", "VFIDO1"};
 
 // What one thread makes of a region of a packet log: its names are the
 // messages' destinations.
@@ -195,14 +195,13 @@ platform::Status WriteReportPart2(const NameTable& destinations,
 
 }  // namespace
 
-platform::Result<PacketTally> TallyPacketLogs(GatherContext& context,
-                                              Ledger& ledger,
-                                              NetworkLookup& networks,
-                                              platform::OutputFile& report) {
+platform::Result<PacketTally> TallyPacketLogs(
+    GatherContext& context, Ledger& ledger, NetworkLookup& networks,
+    const std::vector<std::string>& listing, platform::OutputFile& report) {
   PacketTally tally;
   PacketCounter counter(context.window, networks, context.counting);
   auto counted = CountNewLogs(
-      context.fs, ledger, kPacketLogs,
+      context.fs, ledger, listing, kPacketLogs,
       [&counter](platform::InputFile& log) { return counter.Count(log); });
   if (!counted) return counted.error();
   if (!*counted) {

@@ -26,14 +26,15 @@ struct PacketTally {
   std::vector<std::string> counted_logs;
 };
 
-// Counts the packet logs not counted before. On its normal end it has written
+// Counts the packet logs not counted before, by their lines in `listing` (the
+// run's capture of the packet-log listing). On its normal end it has written
 // report part 2 to `report` in one piece, hidden the window and closed
 // `report`. Appends no records. A missing VFIDO0.pac (always opened first),
-// a missing VFIDO1.pac when it is to be counted, a missing temp.dat, and a
-// missing ".NET" file or networks.lst when a new destination needs its
-// network confirmed, are error 53.
+// a missing VFIDO1.pac when it is to be counted, and a missing ".NET" file or
+// networks.lst when a new destination needs its network confirmed, are
+// error 53.
 [[nodiscard]] platform::Result<PacketTally> TallyPacketLogs(
     GatherContext& context, Ledger& ledger, NetworkLookup& networks,
-    platform::OutputFile& report);
+    const std::vector<std::string>& listing, platform::OutputFile& report);
 
 }  // namespace zorvikan::gather

@@ -16,7 +16,9 @@
 #include "gather/packet_tally.hpp"
 #include "gather/run_journal.hpp"
 #include "gather/toss_tally.hpp"
+#include "platform/line_reader.hpp"
 #include "platform/listing.hpp"
+#include "platform/memory_file.hpp"
 
 namespace zorvikan::gather {
 namespace {
@@ -24,6 +26,9 @@ namespace {
 constexpr char kPacketListing[] = "temp.dat";
 constexpr char kTossListing[] = "temp2.dat";
 constexpr char kRunReport[] = "ZORVIKAN.rpt";
+// The report as it is written; it takes the place of ZORVIKAN.rpt when the
+// run ends normally.
+constexpr char kNewRunReport[] = "ZORVIKAN.tmp";
 constexpr char kLedgerFile[] = "seen.dat";
 constexpr char kLockFile[] = "zorvikan.lck";
 constexpr char kJournalFile[] = "zorvikan.jnl";
@@ -53,13 +58,92 @@ OnError Classify(int number) {
   }
 }
 
+// Both listings of the current directory, as DIR writes them into temp.dat
+// and temp2.dat.
+struct Listings {
+  std::string packets;  // vf*.pac
+  std::string tosses;   // vf*.tos
+};
+
+// The lines of a listing, as reading its file back would give them.
+std::vector<std::string> ListingLines(std::string_view text) {
+  platform::MemoryInputFile file(text);
+  platform::LineReader reader(file);
+  std::vector<std::string> lines;
+  // Reading memory cannot fail.
+  (void)reader.ForEachLine([&lines](std::string_view line) {
+    lines.emplace_back(line);
+    return platform::Status::Ok();
+  });
+  return lines;
+}
+
+// A file whose deletion finds it gone already (another run deleted it) is
+// deleted all the same.
+platform::Status DiscardIfThere(platform::FileSystem& fs,
+                                std::string_view path) {
+  platform::Status discarded = fs.Discard(path);
+  if (!discarded && discarded.error().number == platform::kFileNotFound)
+    return platform::Status::Ok();
+  return discarded;
+}
+
+// The run report, written beside ZORVIKAN.rpt under a name of its own and
+// put in its place only when the run ends normally: a run that ends through
+// an error leaves the last good report as it was. A report left behind
+// unplaced is deleted when this goes.
+class RunReport {
+ public:
+  explicit RunReport(platform::FileSystem& fs) : fs_(fs) {}
+  RunReport(const RunReport&) = delete;
+  RunReport& operator=(const RunReport&) = delete;
+  ~RunReport() { Drop(); }
+
+  // Creates the report empty, or empties it again.
+  [[nodiscard]] Status Open() {
+    file_.reset();
+    pending_ = true;
+    auto opened = fs_.OpenOutput(kNewRunReport);
+    if (!opened) return opened.error();
+    file_ = std::move(*opened);
+    return Status::Ok();
+  }
+  platform::OutputFile& file() { return *file_; }
+
+  // Closes the report (a close that fails is reported) and puts it in place
+  // of ZORVIKAN.rpt, whose spelling on disk it takes.
+  [[nodiscard]] Status Place() {
+    if (file_) {
+      if (Status closed = file_->Close(); !closed) return closed;
+    }
+    if (Status renamed = fs_.Rename(kNewRunReport, kRunReport); !renamed)
+      return renamed;
+    pending_ = false;
+    file_.reset();
+    return Status::Ok();
+  }
+
+  // Deletes the report unplaced; ZORVIKAN.rpt stays as it was.
+  void Drop() {
+    if (!std::exchange(pending_, false)) return;
+    file_.reset();
+    (void)DiscardIfThere(fs_, kNewRunReport);
+  }
+
+ private:
+  platform::FileSystem& fs_;
+  std::unique_ptr<platform::OutputFile> file_;
+  bool pending_ = false;  // the file may be on disk
+};
+
 class Run {
  public:
   explicit Run(GatherContext& context)
       : context_(context),
         ledger_(context.fs, DataPath(context.paths, kLedgerFile)),
         journal_(context.fs, DataPath(context.paths, kJournalFile),
-                 DataPath(context.paths, kLedgerFile)) {}
+                 DataPath(context.paths, kLedgerFile)),
+        report_(context.fs) {}
 
   Status Go();
 
@@ -75,10 +159,14 @@ class Run {
   Status Attempt(const std::function<Status()>& action);
   // The same for an action whose first try gave `first`.
   Status Attempt(const std::function<Status()>& action, Status first);
-  Status CaptureListings();
+  // Lists the current directory into memory; writes nothing.
+  Status CaptureListings(Listings& listings);
+  // Writes temp.dat and temp2.dat, each replaced.
+  Status WriteListings(const Listings& listings);
+  // Captures the listings that the run decides from.
   Status TakeListings(bool& any_log);
   Status LockAndRecover();
-  Status Count(std::unique_ptr<platform::OutputFile>& report);
+  Status Count();
   Status CheckLogsUnchanged(bool& unchanged);
   // The journal is written while the logs are counted (it holds the files
   // as the lock found them, and nothing changes them before the appends);
@@ -96,6 +184,9 @@ class Run {
   Ledger ledger_;
   RunJournal journal_;
   std::unique_ptr<platform::FileLock> lock_;
+  RunReport report_;
+  // The listings the run counts from, as captured and as lines.
+  Listings listings_;
   std::vector<std::string> packet_listing_;
   std::vector<std::string> toss_listing_;
   TossTally toss_;
@@ -130,21 +221,40 @@ Status Run::Attempt(const std::function<Status()>& action, Status first) {
   }
 }
 
-Status Run::CaptureListings() {
-  if (Status s = Attempt([&] {
-        return platform::WriteListing(context_.fs, "vf*.pac", kPacketListing);
-      });
-      !s) {
-    return s;
-  }
-  return Attempt([&] {
-    return platform::WriteListing(context_.fs, "vf*.tos", kTossListing);
+Status Run::CaptureListings(Listings& listings) {
+  return Attempt([&]() -> Status {
+    auto entries = context_.fs.ListCurrentDirectory();
+    if (!entries) return entries.error();
+    const std::string heading = context_.fs.CurrentDirectoryName();
+    listings.packets = platform::FormatListing(*entries, "vf*.pac", heading);
+    listings.tosses = platform::FormatListing(*entries, "vf*.tos", heading);
+    return Status::Ok();
   });
 }
 
+Status Run::WriteListings(const Listings& listings) {
+  for (auto listed : {std::pair{kPacketListing, &listings.packets},
+                      std::pair{kTossListing, &listings.tosses}}) {
+    // Named copies: clang before 16 cannot capture structured bindings.
+    const char* path = listed.first;
+    const std::string* text = listed.second;
+    if (Status s = Attempt([&]() -> Status {
+          auto file = context_.fs.OpenOutput(path);
+          if (!file) return file.error();
+          if (Status written = (*file)->Write(*text); !written) return written;
+          return (*file)->Close();
+        });
+        !s) {
+      return s;
+    }
+  }
+  return Status::Ok();
+}
+
 // Only one gathering run at a time works on a board's statistics: a second one
-// waits for the first, then gives up. The lock also covers the journal, which
-// is rolled back here if a run before this one was cut off.
+// waits for the first, then gives up, having written nothing. The lock also
+// covers the listing files, the run report and the journal, which is rolled
+// back here if a run before this one was cut off.
 Status Run::LockAndRecover() {
   const int wait_ms = context_.lock_wait_ms;
   if (Status s = Attempt([&]() -> Status {
@@ -154,6 +264,13 @@ Status Run::LockAndRecover() {
         lock_ = std::move(*lock);
         return Status::Ok();
       });
+      !s) {
+    return s;
+  }
+  if (Status s = WriteListings(listings_); !s) return s;
+  // A report that a run killed before its end left behind.
+  if (Status s =
+          Attempt([&] { return DiscardIfThere(context_.fs, kNewRunReport); });
       !s) {
     return s;
   }
@@ -249,7 +366,9 @@ Status Run::AppendRecords() {
 // that the tosser replaced meanwhile has a new key, and the next run counts
 // its new messages instead of losing them.
 Status Run::UpdateLedger() {
-  if (Status s = CaptureListings(); !s) return s;
+  Listings fresh;
+  if (Status s = CaptureListings(fresh); !s) return s;
+  if (Status s = WriteListings(fresh); !s) return s;
   if (Status s = Attempt([&] {
         return ledger_.Record({packet_listing_, toss_listing_});
       });
@@ -260,33 +379,19 @@ Status Run::UpdateLedger() {
 }
 
 Status Run::TakeListings(bool& any_log) {
-  if (Status s = CaptureListings(); !s) return s;
+  if (Status s = CaptureListings(listings_); !s) return s;
+  packet_listing_ = ListingLines(listings_.packets);
+  toss_listing_ = ListingLines(listings_.tosses);
   any_log = false;
-  for (auto listed : {std::pair{kPacketListing, &packet_listing_},
-                      std::pair{kTossListing, &toss_listing_}}) {
-    // Named copies: clang before 16 cannot capture structured bindings.
-    const char* path = listed.first;
-    std::vector<std::string>* lines = listed.second;
-    Status read = Attempt([&]() -> Status {
-      auto listing = ReadListing(context_.fs, path);
-      if (!listing) return listing.error();
-      *lines = std::move(*listing);
-      return Status::Ok();
-    });
-    if (!read) return read;
+  for (const auto* lines : {&packet_listing_, &toss_listing_}) {
     for (const std::string& line : *lines) any_log = any_log || IsLogLine(line);
   }
   return Status::Ok();
 }
 
 // Opens the run report and runs both tallies; nothing is appended yet.
-Status Run::Count(std::unique_ptr<platform::OutputFile>& report) {
-  auto open_report = [&]() -> Status {
-    auto opened = context_.fs.OpenOutput(kRunReport);
-    if (!opened) return opened.error();
-    report = std::move(*opened);
-    return Status::Ok();
-  };
+Status Run::Count() {
+  auto open_report = [&] { return report_.Open(); };
   if (Status s = Attempt(open_report); !s) return s;
 
   NetworkLookup networks(context_.fs, context_.paths);
@@ -297,8 +402,8 @@ Status Run::Count(std::unique_ptr<platform::OutputFile>& report) {
         if (!std::exchange(first_try, false)) {
           if (Status reopened = open_report(); !reopened) return reopened;
         }
-        auto tally = TallyTossLogs(context_, ledger_, networks, *report,
-                                   [this, &networks] {
+        auto tally = TallyTossLogs(context_, ledger_, networks, toss_listing_,
+                                   report_.file(), [this, &networks] {
                                      StartJournal();
                                      networks.ReadAhead();
                                    });
@@ -312,7 +417,8 @@ Status Run::Count(std::unique_ptr<platform::OutputFile>& report) {
   if (toss_.both_counted_before) return Status::Ok();
 
   return Attempt([&]() -> Status {
-    auto tally = TallyPacketLogs(context_, ledger_, networks, *report);
+    auto tally = TallyPacketLogs(context_, ledger_, networks, packet_listing_,
+                                 report_.file());
     if (!tally) return tally.error();
     packets_ = std::move(*tally);
     return Status::Ok();
@@ -352,13 +458,18 @@ Status Run::CheckLogsUnchanged(bool& unchanged) {
 
 Status Run::Go() {
   context_.window.Prepare(context_.clock.Now());
+  // The run decides from the listings it holds in memory, never from the
+  // listing files, which another run may be rewriting meanwhile.
   bool any_log = false;
   if (Status s = TakeListings(any_log); !s) return s;
 
   context_.window.Show();
   if (!any_log) {
-    // temp2.dat stays behind; sysops' scripts have always found it there.
-    if (Status s = Attempt([&] { return context_.fs.Discard(kPacketListing); });
+    // Only the listing files are written here, with no lock: temp2.dat stays
+    // behind, as sysops' scripts have always found it.
+    if (Status s = WriteListings(listings_); !s) return s;
+    if (Status s = Attempt(
+            [&] { return DiscardIfThere(context_.fs, kPacketListing); });
         !s)
       return s;
     context_.window.SetText(ui::Control::Text9, kNoLogs);
@@ -369,14 +480,14 @@ Status Run::Go() {
 
   // A tosser that writes a log during the counting makes the run count
   // again from fresh listings, a bounded number of times.
-  std::unique_ptr<platform::OutputFile> report;
   auto ending = [this](Status status) {
     DropJournal();
     return status;
   };
   for (int round = 1;; ++round) {
-    if (Status s = Count(report); !s) return ending(s);
-    if (toss_.both_counted_before) return ending(report->Close());
+    if (Status s = Count(); !s) return ending(s);
+    if (toss_.both_counted_before)
+      return ending(Attempt([&] { return report_.Place(); }));
     bool unchanged = false;
     if (Status s = CheckLogsUnchanged(unchanged); !s) return ending(s);
     if (unchanged) break;
@@ -386,20 +497,23 @@ Status Run::Go() {
                               "the tosser's logs changed while counted"));
     }
     if (Status s = TakeListings(any_log); !s) return ending(s);
+    if (Status s = WriteListings(listings_); !s) return ending(s);
   }
 
   // Records go in only now that both tallies have finished: a run that ends
   // through an error earlier leaves the statistics as they were, so the next
   // run counts the same logs exactly once.
   if (Status s = AppendRecords(); !s) return s;
-  if (Status s = Attempt([&] { return context_.fs.Discard(kPacketListing); });
+  if (Status s =
+          Attempt([&] { return DiscardIfThere(context_.fs, kPacketListing); });
       !s)
     return s;
   if (Status s = UpdateLedger(); !s) return s;
   context_.window.Hide();
   // Closed already when the packet tally wrote its part; else closed here, so
-  // that a failing close is reported.
-  return report->Close();
+  // that a failing close is reported. A run that ends through an error before
+  // this point leaves ZORVIKAN.rpt as it was.
+  return Attempt([&] { return report_.Place(); });
 }
 
 }  // namespace

@@ -6,16 +6,6 @@
 namespace zorvikan::gather {
 namespace {
 
-[[nodiscard]] platform::Result<bool> CountedBefore(platform::FileSystem& fs,
-                                                   Ledger& ledger,
-                                                   const char* listing_path,
-                                                   const char* key) {
-  // The listing is read afresh for each lookup.
-  auto listing = ReadListing(fs, listing_path);
-  if (!listing) return listing.error();
-  return ledger.CountedBefore(*listing, key);
-}
-
 [[nodiscard]] platform::Status OpenAndCount(platform::FileSystem& fs,
                                             const char* path,
                                             const CountLog& count) {
@@ -27,19 +17,20 @@ namespace {
 }  // namespace
 
 platform::Result<std::optional<std::vector<std::string>>> CountNewLogs(
-    platform::FileSystem& fs, Ledger& ledger, const LogPair& logs,
+    platform::FileSystem& fs, Ledger& ledger,
+    const std::vector<std::string>& listing, const LogPair& logs,
     const CountLog& count) {
   std::vector<std::string> counted;
   auto first = fs.OpenInput(logs.first);
   if (!first) return first.error();
-  auto first_seen = CountedBefore(fs, ledger, logs.listing, logs.first_key);
+  auto first_seen = ledger.CountedBefore(listing, logs.first_key);
   if (!first_seen) return first_seen.error();
   if (!*first_seen) {
     if (platform::Status s = count(**first); !s) return s.error();
     counted.emplace_back(logs.first);
   }
   first->reset();
-  auto second_seen = CountedBefore(fs, ledger, logs.listing, logs.second_key);
+  auto second_seen = ledger.CountedBefore(listing, logs.second_key);
   if (!second_seen) return second_seen.error();
   if (*first_seen && *second_seen) {
     return std::optional<std::vector<std::string>>();

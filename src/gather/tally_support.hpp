@@ -22,7 +22,6 @@ namespace zorvikan::gather {
 
 // The two logs of a tally, in the order they are looked at.
 struct LogPair {
-  const char* listing;       // the directory listing that names them
   const char* first;         // file name
   const char* first_key;     // the text that finds its listing line
   const char* second;        // file name
@@ -33,14 +32,15 @@ struct LogPair {
 // Counts the lines of one open log.
 using CountLog = std::function<platform::Status(platform::InputFile& log)>;
 
-// Counts each log of `logs` whose listing line's key is not in the ledger.
-// The first log is opened before anything else, so that its absence ends the
-// run whatever the ledger says; the second is opened only to be counted, after
+// Counts each log of `logs` whose line in `listing` (the run's own capture of
+// the directory listing that names them) has no key in the ledger. The first
+// log is opened before anything else, so that its absence ends the run
+// whatever the ledger says; the second is opened only to be counted, after
 // its lookup. Gives the file names of the logs counted (the usual spelling),
-// or nothing when both were counted before. A missing log or listing is
-// error 53.
+// or nothing when both were counted before. A missing log is error 53.
 [[nodiscard]] platform::Result<std::optional<std::vector<std::string>>>
-CountNewLogs(platform::FileSystem& fs, Ledger& ledger, const LogPair& logs,
+CountNewLogs(platform::FileSystem& fs, Ledger& ledger,
+             const std::vector<std::string>& listing, const LogPair& logs,
              const CountLog& count);
 
 // The names one thread meets in the regions it counts (the lines' nodes or

@@ -17,8 +17,8 @@ namespace {
 
 // The second log is spelled "vfido0.TOS" when the first was counted before;
 // names match without regard to case, so it is the same file.
-constexpr LogPair kTossLogs{"temp2.dat",  "VFIDO1.TOS", "VFIDO1",
-                            "VFIDO0.TOS", "vfido0.TOS", "VFIDO0"};
+constexpr LogPair kTossLogs{"VFIDO1.TOS", "VFIDO1", "VFIDO0.TOS", "vfido0.TOS",
+                            "VFIDO0"};
 
 // The network id of dbnetcfg.<network>, 1 to 99, in decimal: a view of
 // text that lasts the program, as the table's rows keep it.
@@ -349,13 +349,13 @@ void WriteAreaTable(ReportText& out, const NameTable& areas,
 
 platform::Result<TossTally> TallyTossLogs(
     GatherContext& context, Ledger& ledger, NetworkLookup& networks,
-    platform::OutputFile& report,
+    const std::vector<std::string>& listing, platform::OutputFile& report,
     const std::function<void()>& before_counting) {
   TossTally tally;
   TossCounter counter(context.window, networks, context.counting);
   bool counting = false;
   auto counted = CountNewLogs(
-      context.fs, ledger, kTossLogs, [&](platform::InputFile& log) {
+      context.fs, ledger, listing, kTossLogs, [&](platform::InputFile& log) {
         if (!std::exchange(counting, true) && before_counting)
           before_counting();
         return counter.Count(log);

@@ -28,14 +28,15 @@ struct TossTally {
   std::vector<std::string> counted_logs;
 };
 
-// Counts the toss logs not counted before and writes report part 1 to
+// Counts the toss logs not counted before, by their lines in `listing` (the
+// run's capture of the toss-log listing), and writes report part 1 to
 // `report` in one piece, after all counting. Appends no records. A missing
-// VFIDO1.TOS (always opened first), a missing VFIDO0.TOS when it is to be
-// counted, or a missing temp2.dat is error 53. `before_counting`, when
-// given, is called before the first log is counted.
+// VFIDO1.TOS (always opened first), or a missing VFIDO0.TOS when it is to be
+// counted, is error 53. `before_counting`, when given, is called before the
+// first log is counted.
 [[nodiscard]] platform::Result<TossTally> TallyTossLogs(
     GatherContext& context, Ledger& ledger, NetworkLookup& networks,
-    platform::OutputFile& report,
+    const std::vector<std::string>& listing, platform::OutputFile& report,
     const std::function<void()>& before_counting = {});
 
 }  // namespace zorvikan::gather

@@ -129,9 +129,11 @@ TEST_F(GatheringEndToEndTest, CountsEachLogOnceOverSeveralDays) {
             "Generating Report ... Part 1.\nGenerating Report ... Part 2.\n");
   EXPECT_EQ(first.err, "");
   ExpectGolden(board_.Read("ZORVIKAN.rpt"), "day1.rpt");
-  // Packet logs before toss logs, each listing in name order.
+  // Packet logs before toss logs, each listing in name order; each key the
+  // log's date and time on the 24-hour clock and its size.
   EXPECT_EQ(board_.Read("DATA/seen.dat"),
-            "210947\r\n210948\r\n210946\r\n210945\r\n");
+            "9512212147 84\r\n9512212148 0\r\n9512212146 53\r\n"
+            "9512212145 241\r\n");
   const std::string after_first = DataFiles();
 
   testing::ProgramRun again =

@@ -78,9 +78,8 @@ struct Board {
       if (!lines) __builtin_trap();
       for (const std::string& line : *lines) {
         if (!zorvikan::gather::IsLogLine(line)) continue;
-        auto key = zorvikan::gather::ListingKey(line);
-        if (!key) continue;
-        auto found = ledger.Contains(*key);
+        if (!zorvikan::gather::ListingKey(line)) continue;
+        auto found = ledger.Holds(line);
         if (!found || !*found) __builtin_trap();
       }
     }

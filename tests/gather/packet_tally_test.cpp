@@ -38,7 +38,7 @@ class PacketTallyTest : public ::testing::Test {
     report_ = board_->OpenReport();
     board_->fs.ClearOperations();
     return TallyPacketLogs(board_->context, board_->ledger, board_->networks,
-                           *report_);
+                           board_->packet_listing, *report_);
   }
 
   PacketTally TallyOk() {
@@ -159,7 +159,6 @@ TEST_F(PacketTallyTest, AMissingFileIsFileNotFoundAndWritesNothing) {
   } cases[] = {
       {"the first log, whatever the ledger", "VFIDO0.pac", ""},
       {"the second log, after the first was read", "VFIDO1.pac", ""},
-      {"the listing", "temp.dat", ""},
       {"the area file of a new destination", "AREAS\\FIDONEWS.NET",
        "Exp {FIDONEWS} > 1:234/567\r\n"},
       {"the network list, once an id is offered", "DATA\\networks.lst",

@@ -335,8 +335,8 @@ Outcome TallyOn(MixedBoard& mixed, const std::optional<CountingPlan>& plan,
 }
 
 std::string TossResult(test_board::Board& board, platform::OutputFile& report) {
-  auto tally =
-      TallyTossLogs(board.context, board.ledger, board.networks, report);
+  auto tally = TallyTossLogs(board.context, board.ledger, board.networks,
+                             board.toss_listing, report);
   if (!tally) return tally.error().Describe();
   return store::RecordFile<store::SourceNodeTally>::Encode(
              tally->source_nodes) +
@@ -345,8 +345,8 @@ std::string TossResult(test_board::Board& board, platform::OutputFile& report) {
 
 std::string PacketResult(test_board::Board& board,
                          platform::OutputFile& report) {
-  auto tally =
-      TallyPacketLogs(board.context, board.ledger, board.networks, report);
+  auto tally = TallyPacketLogs(board.context, board.ledger, board.networks,
+                               board.packet_listing, report);
   if (!tally) return tally.error().Describe();
   return store::RecordFile<store::DestNodeTally>::Encode(tally->dest_nodes);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gather/tally_board.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
@@ -18,7 +20,14 @@ using test_board::PacketLine;
 using test_board::TossLine;
 
 constexpr char kMissing[] = "One of the TOSS file does not exit. Exiting.";
-const platform::LocalDateTime kLogTime{1995, 12, 21, 21, 45, 0};  // key 210945
+const platform::LocalDateTime kLogTime{1995, 12, 21, 21, 45, 0};
+// The keys of the logs that PutLogs writes, in the order the ledger gets them:
+// packet logs before toss logs, each listing in name order.
+constexpr char kLogKeys[] =
+    "9512212145 35\r\n"    // VFIDO0.pac
+    "9512212145 0\r\n"     // VFIDO1.pac
+    "9512212145 50\r\n"    // VFIDO0.TOS
+    "9512212145 102\r\n";  // VFIDO1.TOS
 
 class GatheringTest : public ::testing::Test {
  protected:
@@ -86,7 +95,8 @@ TEST_F(GatheringTest, OnlyPacketLogsListedEndsWithTheMissingFileMessage) {
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().number, platform::kFileNotFound);
   EXPECT_EQ(window_.Text(ui::Control::Text9), kMissing);
-  EXPECT_EQ(fs_.Read("ZORVIKAN.rpt"), "");
+  EXPECT_FALSE(fs_.Exists("ZORVIKAN.rpt"));
+  EXPECT_FALSE(fs_.Exists("ZORVIKAN.tmp"));
   EXPECT_EQ(Records("DATA\\vtraf3.dat", 46), 0u);
   EXPECT_FALSE(fs_.Exists("DATA\\seen.dat"));
 }
@@ -97,7 +107,7 @@ TEST_F(GatheringTest, AFirstRunWithoutALedgerCountsAndRecordsTheLogs) {
   EXPECT_EQ(Records("DATA\\vtraf1.dat", 26), 2u);
   EXPECT_EQ(Records("DATA\\vtraf2.dat", 46), 2u);
   EXPECT_EQ(Records("DATA\\vtraf3.dat", 46), 1u);
-  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), "210945\r\n");
+  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), kLogKeys);
   EXPECT_TRUE(fs_.Exists("temp.dat"));
   EXPECT_TRUE(fs_.Exists("temp2.dat"));
   EXPECT_FALSE(fs_.Exists("DATA\\zorvikan.jnl"));
@@ -105,13 +115,16 @@ TEST_F(GatheringTest, AFirstRunWithoutALedgerCountsAndRecordsTheLogs) {
             (std::vector<std::string>{"Text9=Generating Report ... Part 1."}));
   EXPECT_EQ(window_.calls().back(), "Hide");
   EXPECT_NE(fs_.Read("ZORVIKAN.rpt").find("To Node Number"), std::string::npos);
+  EXPECT_FALSE(fs_.Exists("ZORVIKAN.tmp"));
 
-  // The same logs again: nothing counted twice.
+  // The same logs again: nothing counted twice, and an empty report.
   ASSERT_TRUE(Gather().ok());
   EXPECT_EQ(window_.Text(ui::Control::Text9), "VFIDO1 previously processed.");
   EXPECT_EQ(window_.Text(ui::Control::Text10), "VFIDO0 previously processed.");
   EXPECT_EQ(Records("DATA\\vtraf1.dat", 26), 2u);
-  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), "210945\r\n");
+  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), kLogKeys);
+  EXPECT_EQ(fs_.Read("ZORVIKAN.rpt"), "");
+  EXPECT_FALSE(fs_.Exists("ZORVIKAN.tmp"));
 }
 
 TEST_F(GatheringTest, ListsAndDeletesInTheOrderOfTheRun) {
@@ -120,34 +133,38 @@ TEST_F(GatheringTest, ListsAndDeletesInTheOrderOfTheRun) {
   std::vector<std::string> outline;
   for (const std::string& op : fs_.operations()) {
     if (op.starts_with("OpenOutput") || op.starts_with("Remove") ||
-        op.starts_with("Lock") || op.starts_with("OpenAppend")) {
+        op.starts_with("Lock") || op.starts_with("OpenAppend") ||
+        op.starts_with("Rename") || op.starts_with("List")) {
       outline.push_back(op);
     }
   }
+  // The listings are taken before the lock and written only under it; a
+  // report left behind by a killed run goes before the new one is begun.
   EXPECT_EQ(outline,
             (std::vector<std::string>{
-                "OpenOutput temp.dat", "OpenOutput temp2.dat",
-                "Lock DATA\\zorvikan.lck", "OpenOutput ZORVIKAN.rpt",
-                "OpenOutput DATA\\zorvikan.jnl", "Remove temp.dat",
-                "OpenOutput temp.dat", "OpenOutput temp2.dat",
-                "OpenAppend DATA\\seen.dat", "Remove DATA\\zorvikan.jnl"}));
+                "List .", "Lock DATA\\zorvikan.lck", "OpenOutput temp.dat",
+                "OpenOutput temp2.dat", "Remove ZORVIKAN.tmp",
+                "OpenOutput ZORVIKAN.tmp", "OpenOutput DATA\\zorvikan.jnl",
+                "List .", "Remove temp.dat", "List .", "OpenOutput temp.dat",
+                "OpenOutput temp2.dat", "OpenAppend DATA\\seen.dat",
+                "Remove DATA\\zorvikan.jnl", "Rename ZORVIKAN.tmp"}));
 }
 
 TEST_F(GatheringTest, RetriesATransientErrorTwiceThenEnds) {
   PutLogs();
-  fs_.FailOn("OpenOutput", "ZORVIKAN.rpt", platform::kPermissionDenied, 2);
+  fs_.FailOn("OpenOutput", "ZORVIKAN.tmp", platform::kPermissionDenied, 2);
   ASSERT_TRUE(Gather().ok());
-  EXPECT_EQ(fs_.OperationsStartingWith("OpenOutput ZORVIKAN.rpt").size(), 3u);
+  EXPECT_EQ(fs_.OperationsStartingWith("OpenOutput ZORVIKAN.tmp").size(), 3u);
 
   fs_.ClearOperations();
   fs_.Create("VFIDO1.TOS", Lines({TossLine("LINUX", "1:1/1")}),
              {1995, 12, 22, 9, 0, 0});
-  fs_.FailOn("OpenOutput", "ZORVIKAN.rpt", platform::kPermissionDenied, 3);
+  fs_.FailOn("OpenOutput", "ZORVIKAN.tmp", platform::kPermissionDenied, 3);
   platform::Status status = Gather();
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().number, platform::kPermissionDenied);
-  EXPECT_EQ(status.error().path, "ZORVIKAN.rpt");
-  EXPECT_EQ(fs_.OperationsStartingWith("OpenOutput ZORVIKAN.rpt").size(), 3u);
+  EXPECT_EQ(status.error().path, "ZORVIKAN.tmp");
+  EXPECT_EQ(fs_.OperationsStartingWith("OpenOutput ZORVIKAN.tmp").size(), 3u);
   EXPECT_EQ(window_.Text(ui::Control::Text9), "");
 }
 
@@ -158,9 +175,8 @@ TEST_F(GatheringTest, AMissingPacketLogAppendsNothingAndTheNextRunCountsOnce) {
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().number, platform::kFileNotFound);
   EXPECT_EQ(window_.Text(ui::Control::Text9), kMissing);
-  EXPECT_NE(fs_.Read("ZORVIKAN.rpt").find("From Node Number"),
-            std::string::npos);
-  EXPECT_EQ(fs_.Read("ZORVIKAN.rpt").find("To Node Number"), std::string::npos);
+  EXPECT_FALSE(fs_.Exists("ZORVIKAN.rpt"));
+  EXPECT_FALSE(fs_.Exists("ZORVIKAN.tmp"));
   EXPECT_EQ(Records("DATA\\vtraf1.dat", 26), 0u);
   EXPECT_EQ(Records("DATA\\vtraf2.dat", 46), 0u);
   EXPECT_FALSE(fs_.Exists("DATA\\seen.dat"));
@@ -184,7 +200,7 @@ TEST_F(GatheringTest, ARunCutOffAfterItsAppendsIsRolledBackByTheNext) {
   EXPECT_EQ(Records("DATA\\vtraf1.dat", 26), 2u);
   EXPECT_EQ(Records("DATA\\vtraf2.dat", 46), 2u);
   EXPECT_EQ(Records("DATA\\vtraf3.dat", 46), 1u);
-  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), "210945\r\n");
+  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), kLogKeys);
   EXPECT_FALSE(fs_.Exists("DATA\\zorvikan.jnl"));
 }
 
@@ -198,13 +214,135 @@ TEST_F(GatheringTest, RecordsTheKeysOfTheListingsItCountedFrom) {
                {1995, 12, 22, 9, 0, 0});
   });
   ASSERT_TRUE(Gather().ok());
-  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), "210945\r\n");
+  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), kLogKeys);
   EXPECT_NE(fs_.Read("temp2.dat").find("VFIDO1   TOS"), std::string::npos);
   EXPECT_NE(fs_.Read("temp2.dat").find("12-22-95   9:00a"), std::string::npos);
 
   ASSERT_TRUE(Gather().ok());
-  EXPECT_EQ(fs_.Read("DATA\\seen.dat"), "210945\r\n220900\r\n");
+  EXPECT_EQ(fs_.Read("DATA\\seen.dat"),
+            std::string(kLogKeys) + "9512220900 44\r\n");
   EXPECT_EQ(Records("DATA\\vtraf1.dat", 26), 3u);
+}
+
+// The report is written beside ZORVIKAN.rpt and takes its place only when
+// the run ends normally: a run that ends through an error leaves the last
+// good report as it was.
+TEST_F(GatheringTest, ARunEndingThroughAnErrorKeepsTheLastGoodReport) {
+  const struct Case {
+    const char* name;
+    std::function<void(testing::FakeFileSystem&)> fault;
+    int number;
+  } cases[] = {
+      {"missing VFIDO0.pac",
+       [](testing::FakeFileSystem& fs) {
+         ASSERT_TRUE(fs.Remove("VFIDO0.pac").ok());
+       },
+       platform::kFileNotFound},
+      {"report write error",
+       [](testing::FakeFileSystem& fs) {
+         fs.FailOn("Write", "ZORVIKAN.tmp", platform::kDeviceIoError);
+       },
+       platform::kDeviceIoError},
+      {"ledger write error",
+       [](testing::FakeFileSystem& fs) {
+         fs.FailOn("Write", "DATA\\seen.dat", platform::kDeviceIoError);
+       },
+       platform::kDeviceIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_ = testing::FakeFileSystem();
+    PutLogs();
+    fs_.Create("DATA\\dbnetcfg.1",
+               test_board::NetConfigRecord("FIDO_SYSOPS LINUX"));
+    fs_.Create("DATA\\networks.lst", "1 4 FidoNet\r\n");
+    fs_.Create("AREAS\\FIDO_SYSOPS.NET", "1=\r\n");
+    ASSERT_TRUE(Gather().ok());
+    const std::string good = fs_.Read("ZORVIKAN.rpt");
+    ASSERT_NE(good.find("To Node Number"), std::string::npos);
+
+    // New logs, which the next run fails to count.
+    fs_.Create("VFIDO1.TOS", Lines({TossLine("LINUX", "1:1/1")}),
+               {1995, 12, 22, 9, 0, 0});
+    fs_.Create("VFIDO0.pac", Lines({PacketLine("FIDO_SYSOPS", "1:234/9")}),
+               {1995, 12, 22, 9, 1, 0});
+    c.fault(fs_);
+    const platform::Status status = Gather();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().number, c.number);
+    EXPECT_EQ(fs_.Read("ZORVIKAN.rpt"), good);
+    EXPECT_FALSE(fs_.Exists("ZORVIKAN.tmp"));
+    EXPECT_FALSE(fs_.OperationsStartingWith("OpenOutput ZORVIKAN.tmp").empty());
+    EXPECT_TRUE(fs_.OperationsStartingWith("OpenOutput ZORVIKAN.rpt").empty());
+  }
+}
+
+TEST_F(GatheringTest, TheReportKeepsTheSpellingOfTheOneItReplaces) {
+  PutLogs();
+  fs_.Create("zorvikan.RPT", "last run's report");
+  ASSERT_TRUE(Gather().ok());
+  EXPECT_EQ(fs_.NameOf("ZORVIKAN.rpt"), "zorvikan.RPT");
+  EXPECT_NE(fs_.Read("ZORVIKAN.rpt").find("To Node Number"), std::string::npos);
+}
+
+// A run killed while it wrote its report left the report behind: the next
+// run deletes it, also when it ends before writing a report of its own.
+TEST_F(GatheringTest, AReportLeftByAKilledRunIsDeletedByTheNext) {
+  PutLogs();
+  fs_.Create("ZORVIKAN.rpt", "last good report");
+  fs_.Create("ZORVIKAN.tmp", "part of a report");
+  fs_.Create("DATA\\zorvikan.jnl", "unreadable");
+  fs_.FailOn("OpenInput", "DATA\\zorvikan.jnl", platform::kDeviceIoError);
+  ASSERT_FALSE(Gather().ok());
+  EXPECT_FALSE(fs_.Exists("ZORVIKAN.tmp"));
+  EXPECT_EQ(fs_.Read("ZORVIKAN.rpt"), "last good report");
+}
+
+// Another run may rewrite or delete the listing files at any time (it takes
+// its listings before it waits for the lock, or lists no log at all and
+// takes none): a run decides from the listings it captured itself.
+TEST_F(GatheringTest, DecidesFromItsOwnListingsWhateverBecomesOfTheFiles) {
+  PutLogs();
+  ASSERT_TRUE(Gather().ok());
+  const std::string counted = fs_.Read("DATA\\vtraf1.dat");
+  const char* const moments[] = {"OpenOutput ZORVIKAN.tmp",
+                                 "OpenInput VFIDO1.TOS",
+                                 "OpenInput VFIDO0.pac"};
+  for (const char* moment : moments) {
+    for (const bool deleted : {false, true}) {
+      SCOPED_TRACE(std::string(moment) + (deleted ? ", deleted" : ", emptied"));
+      fs_.OnOperation(moment, [this, deleted] {
+        for (const char* listing : {"temp.dat", "temp2.dat"}) {
+          if (deleted) {
+            (void)fs_.Remove(listing);
+          } else {
+            fs_.Create(listing, "");
+          }
+        }
+      });
+      ASSERT_TRUE(Gather().ok());
+      EXPECT_EQ(window_.Text(ui::Control::Text9),
+                "VFIDO1 previously processed.");
+      EXPECT_EQ(fs_.Read("DATA\\vtraf1.dat"), counted);
+    }
+  }
+  // The listing that a run deletes is gone already: no error.
+  fs_.OnOperation("OpenInput VFIDO0.pac",
+                  [this] { (void)fs_.Remove("temp.dat"); });
+  fs_.Create("VFIDO1.TOS", Lines({TossLine("LINUX", "1:1/1")}),
+             {1995, 12, 22, 9, 0, 0});
+  ASSERT_TRUE(Gather().ok());
+  EXPECT_EQ(Records("DATA\\vtraf1.dat", 26), 3u);
+}
+
+TEST_F(GatheringTest, ARunListingNoLogNeedsNoLockAndMayFindTheListingGone) {
+  fs_.OnOperation("OpenOutput temp2.dat",
+                  [this] { (void)fs_.Remove("temp.dat"); });
+  ASSERT_TRUE(Gather().ok());
+  EXPECT_EQ(window_.Text(ui::Control::Text9), "No TOSS files to process");
+  EXPECT_TRUE(fs_.OperationsStartingWith("Lock").empty());
+  EXPECT_FALSE(fs_.Exists("temp.dat"));
+  EXPECT_TRUE(fs_.Exists("temp2.dat"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gather/ledger.hpp"
 #include "gather/network_lookup.hpp"
@@ -66,8 +67,9 @@ inline store::SysPathsRecord MakePaths(std::string_view data,
   return paths;
 }
 
-// Listing lines as the directory listing writes them; keys 210945 (VFIDO0)
-// and 211005 (VFIDO1).
+// Listings as the directory listing writes them. Their logs have the
+// six-character keys 210945 (VFIDO0) and 211005 (VFIDO1), as ledgers written
+// before the present key form hold them (and such a ledger is read so).
 inline constexpr char kPacketListing[] =
     " Volume in drive C has no label\r\n"
     " Directory of C:\\VBBS\r\n"
@@ -85,12 +87,20 @@ inline constexpr char kTossListing[] =
 inline constexpr char kVfido0Key[] = "210945";
 inline constexpr char kVfido1Key[] = "211005";
 
-struct Board {
-  Board() {
-    fs.Create("temp.dat", kPacketListing);
-    fs.Create("temp2.dat", kTossListing);
-    fs.Create(kLedger, "");
+// The lines of a listing, without their line ends.
+inline std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 2;
   }
+  return lines;
+}
+
+struct Board {
+  Board() { fs.Create(kLedger, ""); }
 
   // Opens the run report as the driver does before the tallies.
   std::unique_ptr<platform::OutputFile> OpenReport() {
@@ -107,6 +117,9 @@ struct Board {
   store::StatisticsFiles files;
   GatherContext context{fs, clock, screen, window, paths, files};
   Ledger ledger{fs, kLedger};
+  // The listings a run captured, which the tallies look their logs up in.
+  std::vector<std::string> packet_listing = SplitLines(kPacketListing);
+  std::vector<std::string> toss_listing = SplitLines(kTossListing);
   NetworkLookup networks{fs, paths};
 };
 

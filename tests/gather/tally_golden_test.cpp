@@ -115,11 +115,11 @@ TEST(TallyGoldenTest, ReportAndRecordsOfABoard) {
   test_board::Board board;
   PutBoard(board.fs);
   auto report = board.OpenReport();
-  auto toss =
-      TallyTossLogs(board.context, board.ledger, board.networks, *report);
+  auto toss = TallyTossLogs(board.context, board.ledger, board.networks,
+                            board.toss_listing, *report);
   ASSERT_TRUE(toss.ok()) << toss.error().Describe();
-  auto packets =
-      TallyPacketLogs(board.context, board.ledger, board.networks, *report);
+  auto packets = TallyPacketLogs(board.context, board.ledger, board.networks,
+                                 board.packet_listing, *report);
   ASSERT_TRUE(packets.ok()) << packets.error().Describe();
 
   ExpectGolden("board.rpt", board.fs.Read(test_board::kReport));

@@ -27,7 +27,7 @@ class TossTallyTest : public ::testing::Test {
     report_ = board_->OpenReport();
     board_->fs.ClearOperations();
     return TallyTossLogs(board_->context, board_->ledger, board_->networks,
-                         *report_);
+                         board_->toss_listing, *report_);
   }
 
   TossTally TallyOk() {
@@ -126,7 +126,7 @@ TEST_F(TossTallyTest, CountsTheLogsThatNoEarlierRunCounted) {
   }
 }
 
-TEST_F(TossTallyTest, OpensTheFirstLogBeforeTheListingAndTheLedger) {
+TEST_F(TossTallyTest, OpensTheFirstLogBeforeTheLedger) {
   board_->fs.Create("VFIDO1.TOS", Lines({TossLine("FIDONEWS", "1:234/567")}));
   board_->fs.Create("VFIDO0.TOS", Lines({TossLine("FSX_GEN", "21:1/100")}));
   TallyOk();
@@ -135,9 +135,8 @@ TEST_F(TossTallyTest, OpensTheFirstLogBeforeTheListingAndTheLedger) {
     if (op.starts_with("Open") || op.starts_with("Remove")) opens.push_back(op);
   }
   EXPECT_EQ(opens, (std::vector<std::string>{
-                       "OpenInput VFIDO1.TOS", "OpenInput temp2.dat",
-                       "OpenInput DATA\\seen.dat", "OpenInput DATA\\dbnetcfg.1",
-                       "OpenInput temp2.dat", "OpenInput VFIDO0.TOS",
+                       "OpenInput VFIDO1.TOS", "OpenInput DATA\\seen.dat",
+                       "OpenInput DATA\\dbnetcfg.1", "OpenInput VFIDO0.TOS",
                        "OpenInput DATA\\dbnetcfg.2"}));
 }
 
@@ -164,7 +163,6 @@ TEST_F(TossTallyTest, AMissingLogIsFileNotFoundAndWritesNothing) {
   } cases[] = {
       {"the first log, whatever the ledger", "VFIDO1.TOS"},
       {"the second log, after the first was counted", "VFIDO0.TOS"},
-      {"the listing", "temp2.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

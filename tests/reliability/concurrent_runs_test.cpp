@@ -1,7 +1,9 @@
 // Runs at the same time on one board: a second gathering run waits for the
-// first and then finds its logs counted; a report run during a gathering run
-// neither waits nor sees part of a record; a run that cannot get the lock in
-// time ends with its error line and changes nothing.
+// first and then finds its logs counted; runs decide from the listings they
+// took themselves, whatever becomes of the listing files meanwhile; a report
+// run during a gathering run neither waits nor sees part of a record; a run
+// that cannot get the lock in time ends with its error line and writes
+// nothing.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,13 +62,14 @@ TEST(ConcurrentRunsTest, ALockNotFreedInTimeEndsTheRunBeforeAnyChange) {
   EXPECT_EQ(status.error().number, platform::kLockTimeout);
   // The wait is the lock's own; the run does not wait again.
   EXPECT_EQ(fs.OperationsStartingWith("Lock").size(), 1u);
-  // Nothing but the listings was written: no report, no journal, no record.
+  // Nothing was written, not even the listings: no report, no journal, no
+  // record.
   for (const std::string& op : fs.operations()) {
-    if (op.starts_with("Open") && !op.starts_with("OpenInput")) {
-      EXPECT_TRUE(op == "OpenOutput temp.dat" || op == "OpenOutput temp2.dat")
-          << op;
-    }
+    EXPECT_TRUE(!op.starts_with("Open") || op.starts_with("OpenInput")) << op;
+    EXPECT_FALSE(op.starts_with("Remove") || op.starts_with("Rename")) << op;
   }
+  EXPECT_FALSE(fs.Exists("temp.dat"));
+  EXPECT_FALSE(fs.Exists("temp2.dat"));
   EXPECT_EQ(fs.Read("DATA\\seen.dat"), "010101\r\n");
   EXPECT_EQ(fs.Read("DATA\\vtraf1.dat"), std::string(26, 'h'));
   EXPECT_TRUE(window.Text(ui::Control::Text9).empty());
@@ -277,6 +281,119 @@ TEST(ConcurrentRunsTest, AReportDuringAnAppendSeesOnlyWholeRecords) {
                 std::string::npos)
           << run.out;
     }
+  }
+}
+
+// The lock of a board's data directory, held by the test as another
+// gathering run holds it.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) {
+    auto lock = host_.Lock(file.string(), 0, {});
+    if (lock) lock_ = std::move(*lock);
+  }
+
+  bool held() const { return lock_ != nullptr; }
+  void Release() { lock_.reset(); }
+
+ private:
+  platform::RealFileSystem host_;
+  std::unique_ptr<platform::FileLock> lock_;
+};
+
+// Standard error without the line a run writes while it waits for another.
+std::string ErrorsBesidesWaiting(const std::string& err) {
+  std::string rest;
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(start, end - start);
+    if (!line.starts_with("zorvikan: waiting for another run")) rest += line;
+    start = end;
+  }
+  return rest;
+}
+
+// A board whose logs one run has counted, and what that run left.
+struct CountedBoard {
+  CountedBoard() {
+    testing::WriteFaultBoard(board);
+    const testing::FaultRun run = testing::RunUnderFault(board.path(), {});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    kept = testing::KeptFiles(board);
+  }
+  TempDir board;
+  std::vector<std::string> kept;
+};
+
+// Two runs wait for the lock; meanwhile the listing files are emptied and
+// then deleted, as another run rewriting them would leave them at some
+// moment. Neither waiting run has written anything, and once the lock is
+// free each finds the logs counted from the listings it took itself.
+TEST(ConcurrentRunsTest,
+     RunsWaitingForTheLockWriteNothingAndCountNothingTwice) {
+  CountedBoard counted;
+  const TempDir& board = counted.board;
+  fs::remove(board.path() / "temp.dat");
+  fs::remove(board.path() / "temp2.dat");
+  HeldLock lock(board.path() / "DATA" / "zorvikan.lck");
+  ASSERT_TRUE(lock.held());
+  TempDir outputs;
+
+  Background first(board.path(), "", outputs.path() / "first");
+  ASSERT_TRUE(WaitUntil([&] { return HasOpen(first.pid(), "zorvikan.lck"); }))
+      << first.Err();
+  Background second(board.path(), "", outputs.path() / "second");
+  ASSERT_TRUE(WaitUntil([&] { return HasOpen(second.pid(), "zorvikan.lck"); }))
+      << second.Err();
+  EXPECT_FALSE(board.Exists("temp.dat"));
+  EXPECT_FALSE(board.Exists("temp2.dat"));
+  EXPECT_FALSE(board.Exists("ZORVIKAN.tmp"));
+
+  board.Write("temp.dat", "");
+  board.Write("temp2.dat", "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  fs::remove(board.path() / "temp.dat");
+  fs::remove(board.path() / "temp2.dat");
+  lock.Release();
+
+  for (Background* run : {&first, &second}) {
+    EXPECT_EQ(run->Wait(), 0) << run->Err();
+    EXPECT_EQ(ErrorsBesidesWaiting(run->Err()), "");
+    EXPECT_EQ(run->Out(),
+              "VFIDO1 previously processed.\nVFIDO0 previously processed.\n");
+  }
+  EXPECT_TRUE(testing::SameFiles(testing::kKeptNames, testing::KeptFiles(board),
+                                 counted.kept));
+}
+
+// Many runs started at once on a board whose logs were all counted: none
+// counts them again and none fails, whatever the others do to the listing
+// files meanwhile.
+TEST(ConcurrentRunsTest, ManyRunsAtOnceOnACountedBoardCountNothingAgain) {
+  CountedBoard counted;
+  const TempDir& board = counted.board;
+  TempDir outputs;
+  constexpr int kRounds = 3;
+  constexpr int kRuns = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<Background>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+      runs.push_back(std::make_unique<Background>(
+          board.path(), "",
+          outputs.path() /
+              ("run" + std::to_string(round) + "-" + std::to_string(i))));
+    }
+    for (const auto& run : runs) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      EXPECT_EQ(run->Wait(), 0) << run->Err();
+      EXPECT_EQ(ErrorsBesidesWaiting(run->Err()), "");
+      EXPECT_EQ(run->Out(),
+                "VFIDO1 previously processed.\nVFIDO0 previously processed.\n");
+    }
+    EXPECT_TRUE(testing::SameFiles(testing::kKeptNames,
+                                   testing::KeptFiles(board), counted.kept));
   }
 }
 

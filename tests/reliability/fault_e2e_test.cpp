@@ -73,9 +73,9 @@ class FaultEndToEndTest : public ::testing::Test {
 
 // The files a gathering run writes, as the diagnostic line names them.
 const std::vector<std::string> kWrittenFiles = {
-    "temp.dat",         "temp2.dat",         "ZORVIKAN.rpt",
-    "DATA\\vtraf1.dat", "DATA\\vtraf2.dat",  "DATA\\vtraf3.dat",
-    "DATA\\seen.dat",   "DATA\\zorvikan.jnl"};
+    "temp.dat",         "temp2.dat",        "ZORVIKAN.tmp",
+    "ZORVIKAN.rpt",     "DATA\\vtraf1.dat", "DATA\\vtraf2.dat",
+    "DATA\\vtraf3.dat", "DATA\\seen.dat",   "DATA\\zorvikan.jnl"};
 
 // Sizes of the files a run writes (paths as the board spells them), before
 // and after an undisturbed run.

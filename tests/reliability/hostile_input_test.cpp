@@ -194,15 +194,16 @@ TEST(HostileInputTest, NewLedgerKeysStartOnALineOfTheirOwn) {
     std::string before;
     std::string after;
   } cases[] = {
-      {"empty", "", "210945\r\n"},
-      {"whole lines", "010101\r\n", "010101\r\n210945\r\n"},
-      {"no line end", "010101", "010101\r\n210945\r\n"},
-      {"CR only", "010101\r", "010101\r\n210945\r\n"},
+      {"empty", "", "9512212145 128\r\n"},
+      {"whole lines", "010101\r\n", "010101\r\n9512212145 128\r\n"},
+      {"no line end", "010101", "010101\r\n9512212145 128\r\n"},
+      {"CR only", "010101\r", "010101\r\n9512212145 128\r\n"},
       {"Ctrl-Z after the last line end", "010101\r\n\x1a",
-       "010101\r\n\x1a\r\n210945\r\n"},
-      {"Ctrl-Z after the last key", "010101\x1a", "010101\x1a\r\n210945\r\n"},
+       "010101\r\n\x1a\r\n9512212145 128\r\n"},
+      {"Ctrl-Z after the last key", "010101\x1a",
+       "010101\x1a\r\n9512212145 128\r\n"},
       {"binary garbage", std::string("\0\xff\x1a\r\r0101", 9),
-       std::string("\0\xff\x1a\r\r0101\r\n210945\r\n", 19)},
+       std::string("\0\xff\x1a\r\r0101\r\n9512212145 128\r\n", 27)},
   };
   const std::vector<std::string> listing = {
       "VFIDO1   TOS           128 12-21-95   9:45p"};
@@ -214,7 +215,7 @@ TEST(HostileInputTest, NewLedgerKeysStartOnALineOfTheirOwn) {
     ASSERT_TRUE(ledger.Record({listing}).ok());
     EXPECT_EQ(fs.Read("seen.dat"), c.after);
     gather::Ledger reread(fs, "seen.dat");
-    auto found = reread.Contains("210945");
+    auto found = reread.Contains("9512212145 128");
     ASSERT_TRUE(found.ok());
     EXPECT_TRUE(*found);
   }
@@ -229,7 +230,8 @@ TEST(HostileInputTest, AGarbageLedgerCountsTheLogsOnceAndRecordsThem) {
   EXPECT_EQ(board.Echoes(), (std::vector<std::string>{"LINUX 1 1"}));
   const std::string ledger = board.fs.Read("DATA\\seen.dat");
   EXPECT_EQ(ledger.substr(3 * kBlock),
-            "0101\r\n210947\r\n210948\r\n210946\r\n210945\r\n");
+            "0101\r\n9512212147 0\r\n9512212148 0\r\n9512212146 0\r\n"
+            "9512212145 44\r\n");
 
   ASSERT_TRUE(board.Gather().ok());
   EXPECT_EQ(board.Echoes(), (std::vector<std::string>{"LINUX 1 1"}));

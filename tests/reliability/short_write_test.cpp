@@ -190,7 +190,7 @@ TEST(ShortWriteTest, AWriteCutShortLeavesNoRecordTwiceAndNoKeyLost) {
   } cases[] = {
       {"temp.dat", 40},
       {"temp2.dat", 0},
-      {"ZORVIKAN.rpt", 100},
+      {"ZORVIKAN.tmp", 100},
       {"DATA\\zorvikan.jnl", 30},
       // One whole record and part of the next.
       {"DATA\\vtraf1.dat", 26 + 10},
@@ -198,7 +198,7 @@ TEST(ShortWriteTest, AWriteCutShortLeavesNoRecordTwiceAndNoKeyLost) {
       {"DATA\\vtraf3.dat", size_t{2} * 46},
       // Part of a key, then a whole key and part of the next.
       {"DATA\\seen.dat", 4},
-      {"DATA\\seen.dat", 8 + 3},
+      {"DATA\\seen.dat", 16 + 3},
   };
   for (const Case& c : cases) {
     for (int number : {platform::kDiskFull, platform::kDeviceIoError}) {

@@ -95,8 +95,8 @@ TEST(TosserDuringRunTest, ANewLogIsCountedOnceWheneverItLands) {
   // The tosser replaces VFIDO0.TOS (one LINUX message, listed) by a new log
   // of two AMIGA messages at one of these moments of the run.
   const char* const moments[] = {
-      "OpenOutput temp2.dat",  // while the listings are taken
-      "Lock DATA\\zorvikan.lck",
+      "Lock DATA\\zorvikan.lck",  // after the listings are taken
+      "OpenOutput temp2.dat",     // while the listing files are written
       "OpenInput VFIDO1.TOS",  // after the listings, before the logs are read
       "OpenInput VFIDO0.TOS",
       "OpenInput VFIDO0.pac",  // after the toss logs were read

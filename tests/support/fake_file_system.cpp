@@ -314,7 +314,9 @@ Status FakeFileSystem::Rename(std::string_view from, std::string_view to) {
   if (it == nodes_.end()) return MakeError(platform::kFileNotFound, f);
   std::shared_ptr<Node> node = it->second;
   nodes_.erase(it);
-  node->name = std::string(to);
+  // A file renamed over another takes that one's spelling, as on disk.
+  const std::shared_ptr<Node> replaced = Find(to);
+  node->name = replaced ? replaced->name : std::string(to);
   nodes_[Key(to)] = node;
   return Status::Ok();
 }
