@@ -51,6 +51,14 @@ struct CountingPlan {
   size_t block_bytes = platform::LineReader::kDefaultBlock;
   // A log smaller than this is read by the calling thread alone.
   uint64_t parallel_from = uint64_t{2} << 20;
+  // A thread's dictionary of this many names and areas is left to the parts
+  // counted with it, and the thread starts a new one: a busy hub's logs name
+  // a few thousand, so theirs last the whole run, while a log of millions of
+  // distinct names is never held whole by every thread.
+  size_t renew_dictionary_at = size_t{1} << 14;
+  // The workers start no region (but the next to be taken) while the parts
+  // waiting to be taken have added this many names to their dictionaries.
+  size_t most_pending_names = size_t{1} << 16;
   // The threads of the counters given this plan, who count one after the
   // other; without, each counter starts threads of its own.
   std::shared_ptr<CountingWorkers> workers = nullptr;

@@ -168,14 +168,6 @@ class ParallelLineCounter {
     bool counted = false;
   };
 
-  // A dictionary of this many names and areas is left behind at the next
-  // region: a busy hub's logs name a few thousand, so theirs last the whole
-  // run.
-  static constexpr size_t kRenewDictionaryAt = size_t{1} << 14;
-  // The workers start no region (but the next to be taken) while the parts
-  // waiting to be taken have added this many names to their dictionaries.
-  static constexpr size_t kMostPendingNames = size_t{1} << 16;
-
   static size_t SizeOf(const Dictionary& dictionary) {
     if constexpr (PartWithDictionary<Part>) {
       return dictionary.size();
@@ -184,8 +176,8 @@ class ParallelLineCounter {
     }
   }
   // A new dictionary in place of `dictionary` when it has grown large.
-  static void Renew(std::shared_ptr<Dictionary>& dictionary) {
-    if (SizeOf(*dictionary) >= kRenewDictionaryAt)
+  void Renew(std::shared_ptr<Dictionary>& dictionary) const {
+    if (SizeOf(*dictionary) >= plan_.renew_dictionary_at)
       dictionary = std::make_shared<Dictionary>();
   }
 
@@ -245,7 +237,7 @@ class ParallelLineCounter {
         [&] {
           End(part);
           platform::Status taken = take(part);
-          if (taken.ok() && SizeOf(*dictionary) >= kRenewDictionaryAt) {
+          if (taken.ok() && SizeOf(*dictionary) >= plan_.renew_dictionary_at) {
             Renew(dictionary);
             slot.dictionary = dictionary;
             Begin(part, *dictionary);
@@ -342,8 +334,9 @@ class ParallelLineCounter {
         {
           std::unique_lock lock(mutex_);
           freed_.wait(lock, [&] {
-            return stop || (taken + slots > region &&
-                            (pending < kMostPendingNames || region == taken));
+            return stop ||
+                   (taken + slots > region &&
+                    (pending < plan_.most_pending_names || region == taken));
           });
           if (stop) return;
         }

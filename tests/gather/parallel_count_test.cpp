@@ -230,7 +230,10 @@ TEST(ParallelCountTest, AnErrorOfATakeEndsTheCount) {
 // without a node (whose counted lines take the node of an earlier line,
 // perhaps one in an earlier region), lines of no interest, both line ends.
 struct MixedBoard {
-  explicit MixedBoard(uint32_t seed, bool missing_net_file = false) {
+  // With `distinct_nodes`, most lines come from and go to nodes drawn from
+  // that many; `more_lines` makes the logs longer.
+  explicit MixedBoard(uint32_t seed, bool missing_net_file = false,
+                      uint32_t distinct_nodes = 0, size_t more_lines = 0) {
     fs.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDO_SYSOPS LINUX"));
     fs.Create("DATA\\dbnetcfg.2", "");
     fs.Create("DATA\\dbnetcfg.3", NetConfigRecord("AMIGA  A B"));
@@ -249,19 +252,24 @@ struct MixedBoard {
     auto pick = [&](const auto& from) {
       return std::string(from[random() % std::size(from)]);
     };
+    auto pick_node = [&] {
+      if (distinct_nodes > 0 && random() % 8 != 0)
+        return "2:" + std::to_string(random() % distinct_nodes) + "/1";
+      return pick(nodes);
+    };
     auto toss_log = [&](size_t lines) {
       std::string text;
       for (size_t i = 0; i < lines; ++i) {
         const std::string stamp(test_board::kTossStamp);
         switch (random() % 8) {
           case 0:  // no space after the node: no node given
-            text += stamp + "{" + pick(areas) + "} " + pick(nodes);
+            text += stamp + "{" + pick(areas) + "} " + pick_node();
             break;
           case 1:
             text += "Tosser started";
             break;
           default:
-            text += test_board::TossLine(pick(areas), pick(nodes));
+            text += test_board::TossLine(pick(areas), pick_node());
         }
         text += random() % 4 == 0 ? "\n" : "\r\n";
       }
@@ -274,15 +282,15 @@ struct MixedBoard {
                     ? std::string("Pkt header")
                     : test_board::PacketLine(
                           pick(areas),
-                          pick(nodes) + (random() % 3 == 0 ? " " : ""));
+                          pick_node() + (random() % 3 == 0 ? " " : ""));
         text += random() % 4 == 0 ? "\n" : "\r\n";
       }
       return text;
     };
-    fs.Create("VFIDO1.TOS", toss_log(300 + random() % 200));
-    fs.Create("VFIDO0.TOS", toss_log(random() % 100));
-    fs.Create("VFIDO0.pac", packet_log(200 + random() % 100));
-    fs.Create("VFIDO1.pac", packet_log(random() % 100));
+    fs.Create("VFIDO1.TOS", toss_log(more_lines + 300 + random() % 200));
+    fs.Create("VFIDO0.TOS", toss_log(more_lines / 2 + random() % 100));
+    fs.Create("VFIDO0.pac", packet_log(more_lines + 200 + random() % 100));
+    fs.Create("VFIDO1.pac", packet_log(more_lines / 2 + random() % 100));
   }
 
   test_board::Board board;
@@ -380,6 +388,47 @@ TEST(ParallelCountTest, TalliesMatchThoseOfOneReaderByteForByte) {
     }
   }
   EXPECT_GT(failed, 0);
+}
+
+// Logs of tens of thousands of distinct nodes, counted with dictionaries
+// that are left behind after a few hundred names and workers held back by
+// the new names waiting: the same rows, records, report and window as one
+// reader, which leaves its dictionaries behind as well.
+TEST(ParallelCountTest, ManyDistinctNamesTallyAsOneReaderDoes) {
+  const std::vector<CountingPlan> plans = {
+      {.threads = 4,
+       .region_bytes = 4096,
+       .first_region_bytes = 100,
+       .block_bytes = 512,
+       .parallel_from = 0,
+       .renew_dictionary_at = 300,
+       .most_pending_names = 500},
+      {.threads = 3,
+       .region_bytes = 700,
+       .first_region_bytes = 700,
+       .block_bytes = 64,
+       .parallel_from = 0,
+       .renew_dictionary_at = 1,
+       .most_pending_names = 1},
+  };
+  for (const CountingPlan& plan : plans) {
+    SCOPED_TRACE(::testing::Message() << "regions of " << plan.region_bytes);
+    MixedBoard one(7, false, 30000, 20000);
+    MixedBoard many(7, false, 30000, 20000);
+    CountingPlan one_reader;
+    one_reader.threads = 1;
+    one_reader.block_bytes = 256;
+    one_reader.renew_dictionary_at = plan.renew_dictionary_at;
+    const Outcome toss_one = TallyOn(one, one_reader, TossResult);
+    const Outcome toss_many = TallyOn(many, plan, TossResult);
+    EXPECT_EQ(toss_many, toss_one);
+    // Thousands of rows: many of the names made it into the table.
+    EXPECT_GT(toss_one.report.size(), 5000u * 57);
+    const Outcome packets_one = TallyOn(one, one_reader, PacketResult);
+    const Outcome packets_many = TallyOn(many, plan, PacketResult);
+    EXPECT_EQ(packets_many, packets_one);
+    EXPECT_GT(packets_one.report.size(), 5000u * 57);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ namespace zorvikan::testing {
 struct FaultOptions {
   // RLIMIT_FSIZE: a write past this many bytes of a file fails with EFBIG.
   std::optional<uint64_t> file_size_limit;
+  // RLIMIT_DATA: the heap and private writable mappings (thread stacks
+  // among them) stop growing at this many bytes, and allocations fail.
+  std::optional<uint64_t> data_limit;
   // Run as "nobody"; only root can switch, and only root needs to.
   bool as_run_user = false;
   // The clock of the run; empty for the real one.
@@ -177,6 +180,10 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
     if (options.file_size_limit) {
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+    }
+    if (options.data_limit) {
+      const rlimit limit{*options.data_limit, *options.data_limit};
+      if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(125);
     }
     if (switch_user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 ||
