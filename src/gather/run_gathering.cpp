@@ -519,12 +519,19 @@ Status Run::Go() {
 }  // namespace
 
 platform::Status RunGathering(GatherContext& context) {
-  // Both tallies count with the same threads.
-  GatherContext shared = context;
-  if (!shared.counting.workers)
-    shared.counting.workers = std::make_shared<CountingWorkers>();
-  Run run(shared);
-  return run.Go();
+  // Running out of memory outside the run's steps (which take it as any
+  // error of theirs) ends the run the same way: nothing is appended before
+  // the steps that append, and a journal left behind rolls back.
+  try {
+    // Both tallies count with the same threads.
+    GatherContext shared = context;
+    if (!shared.counting.workers)
+      shared.counting.workers = std::make_shared<CountingWorkers>();
+    Run run(shared);
+    return run.Go();
+  } catch (const std::bad_alloc&) {
+    return platform::MakeError(platform::kOutOfMemory, "", "while gathering");
+  }
 }
 
 }  // namespace zorvikan::gather

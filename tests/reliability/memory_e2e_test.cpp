@@ -36,10 +36,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-constexpr int kDistinctNames = 300000;
-// Far below what a table of kDistinctNames names takes, far above what the
-// program needs to start.
-constexpr uint64_t kDataLimit = uint64_t{20} << 20;
+constexpr int kDistinctNames = 1000000;
+// Far below what a table of kDistinctNames names takes, well above what the
+// program needs to start (its heap grows in steps of 32 MiB).
+constexpr uint64_t kDataLimit = uint64_t{64} << 20;
 
 std::string NodeName(int n) {
   return "2:" + std::to_string(5000 + n / 1000) + "/" +
@@ -128,7 +128,7 @@ TEST_F(MemoryEndToEndTest, AReportOutOfMemoryEndsWithTheOutOfMemoryError) {
   // Without the limit the same report lists every area.
   const FaultRun whole = RunUnderFault(board.path(), {}, "/RED7 NETWORKID=1");
   EXPECT_EQ(whole.exit_status, 0) << whole.err;
-  EXPECT_NE(whole.out.find("AREA.299999"), std::string::npos);
+  EXPECT_NE(whole.out.find("AREA.999999"), std::string::npos);
 }
 
 }  // namespace
