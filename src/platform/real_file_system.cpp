@@ -595,20 +595,18 @@ Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(
       if (wait()) return MakeError(kLockTimeout, name);
       continue;
     }
+    // A directory that cannot be opened for reading (mode 311), or a file
+    // system that cannot lock a directory (NFS), leaves the lock file
+    // alone to keep runs apart, as it always did.
     Descriptor directory(
         ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0)
-      return ErrorFromErrno(name, errno, "cannot lock the directory");
-    for (;;) {
-      if (::flock(directory.get(), LOCK_EX | LOCK_NB) == 0) break;
-      if (errno == EWOULDBLOCK || errno == EINTR) {
-        if (wait()) return MakeError(kLockTimeout, name);
-        continue;
+    while (directory.get() >= 0 &&
+           ::flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        directory.Reset();
+      } else if (wait()) {
+        return MakeError(kLockTimeout, name);
       }
-      // A file system that cannot lock a directory (NFS) has the lock file
-      // alone.
-      directory.Reset();
-      break;
     }
     return std::unique_ptr<FileLock>(
         std::make_unique<PosixFileLock>(file.Release(), directory.Release()));
