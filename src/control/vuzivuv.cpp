@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "control/command_tail.hpp"
+#include "control/help.hpp"
 #include "control/subcommands.hpp"
 #include "control/usage.hpp"
 #include "gather/run_gathering.hpp"
@@ -107,7 +108,7 @@ int Vuzivuv(const std::vector<std::string>& args, Services& services) {
   // with "-".
   if (!args.empty() && args[0].starts_with('-')) {
     if (args[0] == "-h" || args[0] == "--help") {
-      ShowUsage(services.screen);
+      services.screen.Write(HelpText());
       return Finish(services);
     }
     if (args[0] == "--version") {

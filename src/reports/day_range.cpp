@@ -9,7 +9,7 @@ namespace {
 
 // Days since 1 March of year 0 in the proleptic Gregorian calendar, the
 // usual civil-date algorithm (eras of 400 years).
-int64_t DaysFromCivil(int64_t year, int month, int day) {
+constexpr int64_t DaysFromCivil(int64_t year, int month, int day) {
   year -= month <= 2 ? 1 : 0;
   const int64_t era = (year >= 0 ? year : year - 399) / 400;
   const int64_t year_of_era = year - era * 400;
@@ -37,7 +37,7 @@ CalendarDate CivilFromDays(int64_t days) {
   return CalendarDate{static_cast<int>(year), month, day};
 }
 
-const int64_t kDayZero = DaysFromCivil(1982, 2, 18);
+constexpr int64_t kDayZero = DaysFromCivil(1982, 2, 18);
 
 // The day `months` calendar months before the first of the month of `date`.
 CalendarDate FirstOfMonthBefore(CalendarDate date, int64_t months) {

@@ -114,7 +114,10 @@ std::string Cut(const std::string& cell, size_t width) {
 }
 
 void FitWidths(Table& table, size_t limit) {
-  for (Column& column : table.columns) column.width = column.heading.size();
+  for (Column& column : table.columns) {
+    column.width = column.heading.size();
+    column.min_width = std::max(column.min_width, column.heading.size());
+  }
   for (const auto& row : table.rows) {
     for (size_t c = 0; c < row.size(); ++c)
       table.columns[c].width = std::max(table.columns[c].width, row[c].size());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/help.hpp"
 #include "control/usage.hpp"
 #include "reliability/fault_run.hpp"
 #include "reliability/same_files.hpp"
@@ -151,7 +152,8 @@ TEST(CommandLineEndToEndTest, TheUsageAndUnknownOptionsCreateNothing) {
   } cases[] = {
       {"/?", 0, control::UsageText(), ""},
       {"/RND30 /?", 0, control::UsageText(), ""},
-      {"-h", 0, control::UsageText(), ""},
+      {"-h", 0, control::HelpText(), ""},
+      {"--help", 0, control::HelpText(), ""},
       {"--version", 0, control::VersionLine(), ""},
       {"-x", 2, "", "zorvikan: unknown option '-x'; try 'zorvikan --help'\n"},
       {"--RED7", 2, "",

@@ -1,0 +1,272 @@
+// Every record exported as CSV, JSON lines and SQLite, each read back (the
+// database through SQLite's own library) and compared with the raw records.
+#include "reports/export.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/charset.hpp"
+#include "reports/modern_fixture.hpp"
+#include "support/fake_file_system.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+using testing::Day;
+
+// One exported record as text: "kind record day name network count".
+using Line = std::string;
+
+std::string LineOf(std::string_view kind, uint64_t record,
+                   const std::string& day, const std::string& name,
+                   const std::string& network, int64_t count) {
+  std::ostringstream text;
+  text << kind << ' ' << record << ' ' << day << " [" << name << "] ["
+       << network << "] " << count;
+  return text.str();
+}
+
+// What the three files hold, in export order, within `range`.
+std::vector<Line> RawLines(std::optional<DayRange> range) {
+  std::vector<Line> lines;
+  const std::pair<std::string_view, std::vector<testing::FixtureTally>>
+      kinds[] = {{"area", testing::ModernAreaTallies()},
+                 {"source", testing::ModernSourceTallies()},
+                 {"destination", testing::ModernDestinationTallies()}};
+  for (const auto& [kind, tallies] : kinds) {
+    uint64_t record = 0;
+    for (const testing::FixtureTally& t : tallies) {
+      ++record;
+      if (range && !range->Holds(t.day)) continue;
+      lines.push_back(
+          LineOf(kind, record, IsoDate(t.day),
+                 platform::Cp437NameToUtf8(store::TrimSpaces(t.name)),
+                 std::string(store::TrimSpaces(t.network)), t.count));
+    }
+  }
+  return lines;
+}
+
+struct Board {
+  Board() {
+    fs.Create("vtraf2.dat", testing::ModernAreaFile());
+    fs.Create("vtraf1.dat", testing::ModernSourceFile());
+    fs.Create("vtraf3.dat", testing::ModernDestinationFile());
+  }
+  // Exports to standard output (or the request's file); gives what was
+  // written to standard output.
+  std::string Export(const ExportRequest& request, uint64_t* written = nullptr,
+                     std::vector<uint64_t>* progress = nullptr) {
+    auto board = BoardReader::Open(fs, "");
+    EXPECT_TRUE(board);
+    std::string out;
+    auto result = ExportRecords(
+        *board, request, [&](std::string_view bytes) { out.append(bytes); },
+        [&](uint64_t done, uint64_t total) {
+          EXPECT_EQ(total, 20u);
+          if (progress) progress->push_back(done);
+        });
+    EXPECT_TRUE(result) << (result ? "" : result.error().Describe());
+    if (written && result) *written = *result;
+    return out;
+  }
+  testing::FakeFileSystem fs;
+};
+
+std::vector<std::vector<std::string>> ReadCsvLines(const std::string& text) {
+  // The fixture's names hold no comma, quote or line end: a split will do,
+  // and every line must end in CR LF.
+  std::vector<std::vector<std::string>> rows;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos);
+    std::vector<std::string> fields;
+    std::stringstream line(text.substr(start, end - start));
+    std::string field;
+    while (std::getline(line, field, ',')) fields.push_back(field);
+    if (!text.substr(start, end - start).empty() && text[end - 1] == ',')
+      fields.emplace_back();
+    rows.push_back(fields);
+    start = end + 2;
+  }
+  return rows;
+}
+
+TEST(ExportTest, CsvHoldsEveryRecordInFileOrder) {
+  Board board;
+  for (std::optional<DayRange> range :
+       {std::optional<DayRange>(),
+        std::optional<DayRange>(DayRange{Day(2024, 3, 1), Day(2024, 3, 15)})}) {
+    ExportRequest request;
+    request.range = range;
+    uint64_t written = 0;
+    std::vector<uint64_t> progress;
+    const auto rows = ReadCsvLines(board.Export(request, &written, &progress));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"record", "day", "kind",
+                                                 "name", "network", "count"}));
+    std::vector<Line> got;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i].size(), 6u) << i;
+      got.push_back(LineOf(rows[i][2], std::stoull(rows[i][0]), rows[i][1],
+                           rows[i][3], rows[i][4], std::stoll(rows[i][5])));
+    }
+    EXPECT_EQ(got, RawLines(range));
+    EXPECT_EQ(written, got.size());
+    // Every record read is reported at the end.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 20u);
+  }
+}
+
+TEST(ExportTest, JsonLinesReadBackOneRecordALine) {
+  Board board;
+  ExportRequest request;
+  request.format = ExportFormat::Jsonl;
+  std::istringstream text(board.Export(request));
+  std::vector<Line> got;
+  for (std::string line; std::getline(text, line);) {
+    const nlohmann::json record = nlohmann::json::parse(line);
+    got.push_back(LineOf(record["kind"].get<std::string>(), record["record"],
+                         record["day"], record["name"], record["network"],
+                         record["count"]));
+  }
+  EXPECT_EQ(got, RawLines(std::nullopt));
+}
+
+TEST(ExportTest, TextGoesWholeIntoTheOutputFile) {
+  testing::TempDir dir;
+  Board board;
+  const std::string path = (dir.path() / "traffic.csv").string();
+  dir.Write("traffic.csv", "an older export");
+  ExportRequest request;
+  request.output = path;
+  EXPECT_EQ(board.Export(request), "");
+  const std::string written = dir.Read("traffic.csv");
+  EXPECT_EQ(written.rfind("record,day,kind,name,network,count\r\n", 0), 0u);
+  EXPECT_EQ(ReadCsvLines(written).size(), 21u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+struct Database {
+  explicit Database(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+  }
+  ~Database() { sqlite3_close(db); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  std::vector<std::vector<std::string>> Query(const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr),
+              SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+  }
+  sqlite3* db = nullptr;
+};
+
+TEST(ExportTest, TheDatabaseHoldsTheRecordsTheSchemaAndTheMeta) {
+  testing::TempDir dir;
+  Board board;
+  const std::string path = (dir.path() / "traffic.db").string();
+  dir.Write("traffic.db", "not a database, replaced");
+  ExportRequest request;
+  request.format = ExportFormat::Sqlite;
+  request.output = path;
+  request.board_directory = "/srv/bbs";
+  request.exported_at = "2024-03-15T09:00:00";
+  request.version = "9.9.9";
+  uint64_t written = 0;
+  EXPECT_EQ(board.Export(request, &written), "");
+  EXPECT_EQ(written, 20u);
+  // Only the database itself: the temporary file was renamed into place.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  Database db(path);
+  std::vector<Line> got;
+  for (const char* table : {"areas", "sources", "destinations"}) {
+    const std::string kind = std::string(table) == "areas"     ? "area"
+                             : std::string(table) == "sources" ? "source"
+                                                               : "destination";
+    for (const auto& row : db.Query(std::string("SELECT record, day, name, "
+                                                "network, count FROM ") +
+                                    table + " ORDER BY record")) {
+      got.push_back(LineOf(kind, std::stoull(row[0]), row[1], row[2], row[3],
+                           std::stoll(row[4])));
+    }
+  }
+  EXPECT_EQ(got, RawLines(std::nullopt));
+
+  // The sums a report gives, by SQL.
+  EXPECT_EQ(db.Query("SELECT network, name, SUM(count) FROM areas WHERE day "
+                     "BETWEEN '2024-01-01' AND '2024-03-15' AND network = '4' "
+                     "GROUP BY network, name ORDER BY SUM(count) DESC, name"),
+            (std::vector<std::vector<std::string>>{{"4", "FIDO_SYSOPS", "18"},
+                                                   {"4", "", "6"},
+                                                   {"4", "SYSOP", "5"},
+                                                   {"4", "LINUX", "3"},
+                                                   {"4", "Sysop", "3"}}));
+  EXPECT_EQ(db.Query("SELECT name FROM sqlite_master WHERE type = 'index' "
+                     "AND name NOT LIKE 'sqlite%' "
+                     "ORDER BY name"),
+            (std::vector<std::vector<std::string>>{{"areas_day"},
+                                                   {"areas_network_day"},
+                                                   {"destinations_day"},
+                                                   {"destinations_network_day"},
+                                                   {"sources_day"},
+                                                   {"sources_network_day"}}));
+  EXPECT_EQ(db.Query("SELECT sql FROM sqlite_master WHERE name = 'areas'"),
+            (std::vector<std::vector<std::string>>{
+                {"CREATE TABLE areas (record INTEGER PRIMARY KEY, day TEXT, "
+                 "name TEXT, network TEXT, count INTEGER)"}}));
+  EXPECT_EQ(db.Query("SELECT key, value FROM meta ORDER BY key"),
+            (std::vector<std::vector<std::string>>{
+                {"board", "/srv/bbs"},
+                {"exported", "2024-03-15T09:00:00"},
+                {"records", "20"},
+                {"version", "9.9.9"}}));
+}
+
+TEST(ExportTest, AFailedDatabaseLeavesTheOldOneAndNoTemporaryFile) {
+  testing::TempDir dir;
+  Board board;
+  board.fs.FailOn("ReadAt", "vtraf1.dat", platform::kDeviceIoError);
+  dir.Write("traffic.db", "the old one");
+  ExportRequest request;
+  request.format = ExportFormat::Sqlite;
+  request.output = (dir.path() / "traffic.db").string();
+  auto reader = BoardReader::Open(board.fs, "");
+  ASSERT_TRUE(reader);
+  auto result = ExportRecords(*reader, request, {}, {});
+  EXPECT_FALSE(result);
+  EXPECT_EQ(dir.Read("traffic.db"), "the old one");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+}  // namespace
+}  // namespace zorvikan::reports
