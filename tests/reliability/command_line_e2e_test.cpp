@@ -229,6 +229,9 @@ TEST(CommandLineEndToEndTest, OutputThatCannotBeWrittenIsAFailure) {
     FaultOptions options;
     options.output = c.output;
     options.sigpipe_ignored = c.sigpipe_ignored;
+    // Only the gathering runs need the fixed date; a process that a signal
+    // ends leaves libfaketime's shared memory behind.
+    if (!c.argument.empty()) options.fake_time.clear();
     const FaultRun run = RunUnderFault(board.path(), options, c.argument);
     EXPECT_EQ(run.exit_status, c.status) << run.err;
     EXPECT_EQ(run.err, c.err);
