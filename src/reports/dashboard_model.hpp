@@ -67,8 +67,11 @@ struct DashboardModel {
   DashboardRanking sources;
   DashboardRanking destinations;
   std::vector<NetworkTraffic> networks;  // by id
-  int64_t quiet_days = 14;  // "gone quiet": no traffic in this many last days
+  // "Gone quiet": traffic in the first half of the range (its first
+  // Days() / 2 days) and none in this many last days.
+  int64_t quiet_days = 14;
   std::vector<QuietName> gone_quiet;  // by kind, then largest earlier count
+  uint64_t quiet_left_out = 0;        // quiet names not listed
 };
 
 }  // namespace zorvikan::reports

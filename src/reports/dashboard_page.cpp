@@ -614,7 +614,12 @@ class Page {
               "</time>)";
     }
     out_ += ".</p>\n";
-    if (model_.gone_quiet.empty()) {
+    if (half + model_.quiet_days > range.Days()) {
+      out_ +=
+          "<p class=\"note\" id=\"quiet-none\">The range is too short "
+          "to tell: it needs at least " +
+          Num(2 * model_.quiet_days - 1) + " days.</p>\n";
+    } else if (model_.gone_quiet.empty()) {
       out_ += "<p class=\"note\" id=\"quiet-none\">None.</p>\n";
     }
     TableStart("quiet-table", "Gone quiet");
@@ -632,7 +637,13 @@ class Page {
       NumberCell(quiet.earlier);
       out_ += "<td><time>" + IsoDate(quiet.last_day) + "</time></td></tr>\n";
     }
-    out_ += "</tbody>\n</table></div>\n</section>\n";
+    out_ += "</tbody>\n</table></div>\n";
+    if (model_.quiet_left_out > 0) {
+      out_ += "<p class=\"note\">And " +
+              Num(static_cast<int64_t>(model_.quiet_left_out)) +
+              " more with less traffic in the first half.</p>\n";
+    }
+    out_ += "</section>\n";
   }
 
   void Footer() {

@@ -63,6 +63,7 @@ class RowTable {
     int64_t count = 0;
     int64_t previous = 0;
     std::vector<int64_t> periods;
+    int64_t last_day = 0;
   };
 
   Entry& Find(const AnyTally& tally) {
@@ -80,7 +81,7 @@ class RowTable {
     if (at != store::NameIndex::kNone) return entries_[at];
     index_.Insert(name_key, entries_.size());
     Entry& entry = entries_.emplace_back(
-        Entry{std::string(whole), tally.number, 0, 0, {}});
+        Entry{std::string(whole), tally.number, 0, 0, {}, 0});
     if (trend_) entry.periods.assign(columns_, 0);
     return entry;
   }
@@ -208,7 +209,11 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
   tally.range = request.range;
   tally.grouping = request.grouping;
   const bool trend = request.grouping != Grouping::None;
-  if (trend) tally.periods = SplitRange(request.range, request.grouping);
+  if (trend) {
+    tally.periods = request.periods
+                        ? *request.periods
+                        : SplitRange(request.range, request.grouping);
+  }
   const size_t columns = tally.periods.columns.size();
 
   // The days read, and for a trend the column of each day.
@@ -233,6 +238,10 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
     if (t.day < low || t.day > range.last) return;
     if (!request.networks(t.network)) return;
     RowTable::Entry& entry = table.Find(t);
+    if (range.Holds(t.day)) {
+      entry.last_day = std::max<int64_t>(entry.last_day, t.day);
+      if (request.also) request.also(t.day, t.network, t.count);
+    }
     if (!trend) {
       entry.count += t.count;
       return;
@@ -256,6 +265,7 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
     row.count = entry.count;
     row.previous = entry.previous;
     row.periods = std::move(entry.periods);
+    row.last_day = entry.last_day;
     tally.total += row.count;
     tally.previous_total += row.previous;
     for (size_t c = 0; c < row.periods.size(); ++c)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,13 +69,25 @@ struct TallyRow {
   int64_t count = 0;             // summed over the range
   std::vector<int64_t> periods;  // one per trend column, when asked
   int64_t previous = 0;  // in the period before the last column, when asked
+  int64_t last_day = 0;  // the last day of the range it has a record on
 };
+
+// Every record the tally counts: its day, its NetworkId as stored, its count.
+using CountedRecordVisit = std::function<void(
+    int64_t day, const std::array<char, 2>& network, int64_t count)>;
 
 struct TallyRequest {
   Kind kind = Kind::Areas;
   DayRange range;
   NetworkFilter networks;
   Grouping grouping = Grouping::None;
+  // Columns of the caller's own instead of the grouping's (the grouping must
+  // then be set): they must cover the range, none overlapping another, and
+  // `previous` may be empty (first > last).
+  std::optional<TrendPeriods> periods{};
+  // Told of every record counted, so that one reading of the file also
+  // yields the caller's own sums.
+  CountedRecordVisit also{};
 };
 
 struct RangeTally {

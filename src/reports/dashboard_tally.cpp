@@ -1,0 +1,193 @@
+// Summing the dashboard's numbers: one range tally per kind, told of every
+// record it counts so that the daily series come out of the same reading.
+#include "reports/dashboard_tally.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "reports/report_output.hpp"
+#include "store/types.hpp"
+
+namespace zorvikan::reports {
+namespace {
+
+// The messages of each network on each day of the range, summed as the
+// records stream past: a network is found through its two stored bytes.
+class DailyByNetwork {
+ public:
+  explicit DailyByNetwork(const DayRange& range)
+      : range_(range), slot_of_(1 << 16, -1) {}
+
+  void Add(int64_t day, const std::array<char, 2>& field, int64_t count) {
+    // "4 " and " 4" are one network.
+    const std::array<char, 2> id =
+        field[0] == ' ' ? std::array<char, 2>{field[1], ' '} : field;
+    const size_t key = static_cast<unsigned char>(id[0]) << 8 |
+                       static_cast<unsigned char>(id[1]);
+    int32_t slot = slot_of_[key];
+    if (slot < 0) {
+      slot = static_cast<int32_t>(ids_.size());
+      slot_of_[key] = slot;
+      ids_.emplace_back(store::TrimSpaces(std::string_view(id.data(), 2)));
+      days_.emplace_back(static_cast<size_t>(range_.Days()), 0);
+    }
+    days_[static_cast<size_t>(slot)][static_cast<size_t>(day - range_.first)] +=
+        count;
+  }
+
+  const std::vector<std::string>& ids() const { return ids_; }
+  const std::vector<std::vector<int64_t>>& days() const { return days_; }
+
+ private:
+  DayRange range_;
+  std::vector<int32_t> slot_of_;  // by the two bytes; -1 when not met yet
+  std::vector<std::string> ids_;
+  std::vector<std::vector<int64_t>> days_;
+};
+
+int64_t Sum(const std::vector<int64_t>& values) {
+  int64_t sum = 0;
+  for (const int64_t value : values) sum += value;
+  return sum;
+}
+
+struct KindTally {
+  DashboardRanking ranking;
+  std::vector<QuietName> quiet;
+  uint64_t quiet_left_out = 0;
+};
+
+platform::Result<KindTally> TallyKind(BoardReader& board, Kind kind,
+                                      const DashboardRequest& request,
+                                      DailyByNetwork* daily) {
+  TallyRequest tally_request{kind, request.range, request.networks};
+  const std::optional<TrendPeriods> quiet_columns =
+      QuietColumns(request.range, request.quiet_days);
+  if (quiet_columns) {
+    tally_request.grouping = Grouping::Day;  // columns of our own
+    tally_request.periods = quiet_columns;
+  }
+  if (daily != nullptr) {
+    tally_request.also = [daily](int64_t day, const std::array<char, 2>& id,
+                                 int64_t count) { daily->Add(day, id, count); };
+  }
+  platform::Result<RangeTally> tally = TallyRange(board, tally_request);
+  if (!tally) return tally.error();
+
+  KindTally result;
+  result.ranking.total = tally->total;
+  if (quiet_columns) {
+    for (const TallyRow& row : tally->rows) {
+      if (row.periods.front() > 0 && row.periods.back() == 0) {
+        result.quiet.push_back(QuietName{kind, row.name, row.network,
+                                         row.periods.front(), row.last_day});
+      }
+    }
+    std::stable_sort(result.quiet.begin(), result.quiet.end(),
+                     [](const QuietName& a, const QuietName& b) {
+                       if (a.earlier != b.earlier) return a.earlier > b.earlier;
+                       if (a.name != b.name) return a.name < b.name;
+                       return a.network < b.network;
+                     });
+    if (result.quiet.size() > request.quiet_listed) {
+      result.quiet_left_out = result.quiet.size() - request.quiet_listed;
+      result.quiet.resize(request.quiet_listed);
+    }
+  }
+  const ReportRows rows = SelectRows(
+      *tally, SortOrder::Count,
+      request.top > 0 ? std::optional<size_t>(request.top) : std::nullopt);
+  for (const TallyRow& row : rows.rows) {
+    result.ranking.top.push_back({row.name, row.network, row.count});
+  }
+  result.ranking.names = rows.rows.size() + rows.others_names;
+  if (rows.others) result.ranking.others = rows.others->count;
+  return result;
+}
+
+}  // namespace
+
+std::optional<TrendPeriods> QuietColumns(const DayRange& range,
+                                         int64_t quiet_days) {
+  const int64_t half = range.Days() / 2;
+  if (half < 1 || quiet_days < 1 || half + quiet_days > range.Days())
+    return std::nullopt;
+  TrendPeriods periods;
+  const DayRange first_half{range.first, range.first + half - 1};
+  const DayRange quiet{range.last - quiet_days + 1, range.last};
+  periods.columns.push_back(first_half);
+  if (first_half.last + 1 < quiet.first)
+    periods.columns.push_back({first_half.last + 1, quiet.first - 1});
+  periods.columns.push_back(quiet);
+  periods.previous = {range.first, range.first - 1};  // none
+  return periods;
+}
+
+platform::Result<DashboardModel> TallyDashboard(
+    BoardReader& board, const DashboardRequest& request) {
+  DashboardModel model;
+  model.board = request.board;
+  model.made = request.made;
+  model.version = request.version;
+  model.range = request.range;
+  model.quiet_days = request.quiet_days;
+
+  DailyByNetwork in(request.range);
+  DailyByNetwork out(request.range);
+  platform::Result<KindTally> areas =
+      TallyKind(board, Kind::Areas, request, &in);
+  if (!areas) return areas.error();
+  platform::Result<KindTally> sources =
+      TallyKind(board, Kind::Sources, request, nullptr);
+  if (!sources) return sources.error();
+  platform::Result<KindTally> destinations =
+      TallyKind(board, Kind::Destinations, request, &out);
+  if (!destinations) return destinations.error();
+
+  model.areas = std::move(areas->ranking);
+  model.sources = std::move(sources->ranking);
+  model.destinations = std::move(destinations->ranking);
+  model.total_in = model.areas.total;
+  model.total_out = model.destinations.total;
+  for (KindTally* kind : {&*areas, &*sources, &*destinations}) {
+    for (QuietName& quiet : kind->quiet)
+      model.gone_quiet.push_back(std::move(quiet));
+    model.quiet_left_out += kind->quiet_left_out;
+  }
+
+  // The networks, by id, with the name networks.lst gives them.
+  const size_t days = static_cast<size_t>(request.range.Days());
+  model.daily_in.assign(days, 0);
+  model.daily_out.assign(days, 0);
+  std::map<std::string, NetworkTraffic> networks;
+  const auto add = [&](const DailyByNetwork& sums, bool inbound) {
+    for (size_t i = 0; i < sums.ids().size(); ++i) {
+      NetworkTraffic& network = networks[sums.ids()[i]];
+      if (network.daily_in.empty()) {
+        network.id = sums.ids()[i];
+        network.daily_in.assign(days, 0);
+        network.daily_out.assign(days, 0);
+        const auto named = request.network_names.find(network.id);
+        if (named != request.network_names.end()) network.name = named->second;
+      }
+      std::vector<int64_t>& series =
+          inbound ? network.daily_in : network.daily_out;
+      std::vector<int64_t>& whole = inbound ? model.daily_in : model.daily_out;
+      for (size_t day = 0; day < days; ++day) {
+        series[day] += sums.days()[i][day];
+        whole[day] += sums.days()[i][day];
+      }
+    }
+  };
+  add(in, true);
+  add(out, false);
+  for (auto& [id, network] : networks) {
+    network.in = Sum(network.daily_in);
+    network.out = Sum(network.daily_out);
+    model.networks.push_back(std::move(network));
+  }
+  return model;
+}
+
+}  // namespace zorvikan::reports
