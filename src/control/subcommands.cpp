@@ -10,7 +10,10 @@
 
 #include "control/start_up.hpp"
 #include "platform/charset.hpp"
+#include "platform/page_directory.hpp"
 #include "platform/standard_streams.hpp"
+#include "reports/dashboard_page.hpp"
+#include "reports/dashboard_tally.hpp"
 #include "reports/day_range.hpp"
 #include "reports/export.hpp"
 #include "reports/range_tally.hpp"
@@ -396,15 +399,117 @@ int RunExportCommand(const std::vector<std::string>& args, Services& services) {
   return Finished(services);
 }
 
+// --- html ---
+
+constexpr int64_t kDashboardDays = 90;
+constexpr size_t kDashboardTop = 15;
+// The days a record can carry while the program runs: 18 February 1982 to
+// 5 November 2071. A page covers none outside them (a bar per day).
+constexpr reports::DayRange kRecordDays{0, 32767};
+
+struct HtmlArguments {
+  std::string output;
+  RangeOptions range;
+  std::vector<std::string> networks;
+  size_t top = kDashboardTop;
+};
+
+void DescribeHtml(CLI::App& app, HtmlArguments& a) {
+  app.description(
+      "Writes a traffic dashboard, DIR/index.html: one page with the "
+      "messages in and out per day, the busiest echo areas, source nodes and "
+      "destination nodes, every network, and the areas and nodes that went "
+      "quiet, each chart with its numbers as a table. The page needs nothing "
+      "else and loads nothing. DIR is replaced as a whole, in one rename: it "
+      "must be new, empty, or a directory this command wrote. Reads the "
+      "board in the current directory and changes nothing there.");
+  app.add_option("--output", a.output,
+                 "the directory to write (relative to the board directory)")
+      ->type_name("DIR")
+      ->required();
+  a.range.AddTo(app, "default: --days=90");
+  app.add_option("--network", a.networks,
+                 "only this network (repeatable); default: every network")
+      ->type_name("ID")
+      ->allow_extra_args(false);
+  app.add_option("--top", a.top,
+                 "the busiest N names of each kind (default 15); the rest "
+                 "are summed as \"others\"")
+      ->type_name("N")
+      ->check(CLI::Range(size_t{1}, size_t{10000}));
+  app.footer(
+      "Examples:\n"
+      "  zorvikan html --output=/var/www/html/traffic\n"
+      "  zorvikan html --output=site --days=30 --network=4 --top=10");
+}
+
+std::string MadeTime(const platform::LocalDateTime& now) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", now.year,
+                now.month, now.day, now.hour, now.minute);
+  return text;
+}
+
+int RunHtmlCommand(const std::vector<std::string>& args, Services& services) {
+  CLI::App app("", "zorvikan html");
+  HtmlArguments a;
+  DescribeHtml(app, a);
+  if (std::optional<int> ended = Parse(app, args, "html", services))
+    return *ended;
+  if (std::optional<std::string> problem = CheckNetworks(a.networks))
+    return UsageFailure(services, "html", *problem);
+  if (a.output.empty())
+    return UsageFailure(services, "html", "--output: give a directory");
+  const int64_t today = store::DayNumber(services.clock);
+  const reports::ResolvedRange range =
+      reports::ResolveRange(a.range.Request(), today, kDashboardDays);
+  if (!range.range) return UsageFailure(services, "html", range.problem);
+  const reports::DayRange days{std::max(range.range->first, kRecordDays.first),
+                               std::min(range.range->last, kRecordDays.last)};
+  if (days.first > days.last) {
+    return UsageFailure(services, "html",
+                        "the range holds no day a record can have (" +
+                            reports::IsoDate(kRecordDays.first) + " to " +
+                            reports::IsoDate(kRecordDays.last) + ")");
+  }
+
+  platform::Result<reports::BoardReader> board = OpenBoard(services.fs);
+  if (!board) return RunFailure(services, board.error());
+  auto names = board->NetworkNames();
+  if (!names) return RunFailure(services, names.error());
+  reports::DashboardRequest request;
+  request.range = days;
+  request.networks = reports::NetworkFilter(a.networks);
+  request.top = a.top;
+  request.network_names = std::move(*names);
+  std::error_code ignored;
+  request.board = std::filesystem::current_path(ignored).string();
+  request.made = MadeTime(services.clock.Now());
+  request.version = ZORVIKAN_VERSION;
+  platform::Result<reports::DashboardModel> model =
+      reports::TallyDashboard(*board, request);
+  if (!model) return RunFailure(services, model.error());
+
+  const std::string page = reports::RenderDashboardPage(*model);
+  if (platform::Status written =
+          platform::ReplaceDirectoryWithPage(a.output, "index.html", page);
+      !written) {
+    return RunFailure(services, written.error());
+  }
+  return Finished(services);
+}
+
 }  // namespace
 
 bool IsSubcommand(const std::vector<std::string>& args) {
-  return !args.empty() && (args[0] == "report" || args[0] == "export");
+  return !args.empty() &&
+         (args[0] == "report" || args[0] == "export" || args[0] == "html");
 }
 
 int RunSubcommand(const std::vector<std::string>& args, Services& services) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "report") return RunReportCommand(rest, services);
+  if (args[0] == "html") return RunHtmlCommand(rest, services);
   return RunExportCommand(rest, services);
 }
 

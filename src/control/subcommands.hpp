@@ -1,5 +1,6 @@
-// The subcommands beside the classic command line: `zorvikan report` and
-// `zorvikan export`. They read the board's files and change none of them.
+// The subcommands beside the classic command line: `zorvikan report`,
+// `zorvikan export` and `zorvikan html`. They read the board's files and
+// change none of them.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace zorvikan::control {
 
-// The first argument is "report" or "export".
+// The first argument is "report", "export" or "html".
 bool IsSubcommand(const std::vector<std::string>& args);
 
 // Runs the subcommand of `args` (without the program name); gives the exit

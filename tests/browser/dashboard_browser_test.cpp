@@ -13,7 +13,9 @@
 
 #include "reports/dashboard_fixture.hpp"
 #include "reports/dashboard_page.hpp"
+#include "reports/modern_fixture.hpp"
 #include "support/chromium.hpp"
+#include "support/program_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zorvikan {
@@ -234,6 +236,41 @@ TEST_F(DashboardBrowserTest, ThePageIsCompleteWithoutScript) {
   EXPECT_EQ(Occurrences(dom, "<rect class=\"bar-in\""), 30u);
   EXPECT_EQ(Occurrences(dom, "<svg class=\"spark\""), 2u);
   EXPECT_NE(dom.find("<dd id=\"total-in\">154</dd>"), std::string::npos);
+}
+
+// The page the program writes for a board, read back from the browser.
+TEST_F(DashboardBrowserTest, ThePageOfABoardShowsItsNinetyDaysAndNames) {
+  if (!testing::OnPath("faketime")) GTEST_SKIP() << testing::kNeedFaketime;
+  testing::TempDir board;
+  board.Write("vtraf1.dat", testing::ModernSourceFile());
+  board.Write("vtraf2.dat", testing::ModernAreaFile());
+  board.Write("vtraf3.dat", testing::ModernDestinationFile());
+  board.Write("networks.lst", testing::kModernNetworks);
+  const testing::ProgramRun run = testing::RunProgram(
+      board.path(), "html --output=site", "2024-03-15 09:00:00");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  const testing::DumpedDom dumped = testing::DumpDom(
+      browser_, "file://" + (board.path() / "site" / "index.html").string());
+  ASSERT_TRUE(dumped.ok) << dumped.error;
+  const std::string& dom = dumped.dom;
+  EXPECT_EQ(Occurrences(dom, "<rect class=\"bar-in\""), 90u);
+  EXPECT_NE(dom.find("<dd id=\"total-in\">60</dd>"), std::string::npos);
+  EXPECT_NE(dom.find("<dd id=\"total-out\">8</dd>"), std::string::npos);
+  const std::string areas = Between(dom, "id=\"areas-table\"", "</tbody>");
+  std::vector<std::string> names;
+  const std::regex cell("<td class=\"name\">(.*?)</td>");
+  for (auto it = std::sregex_iterator(areas.begin(), areas.end(), cell);
+       it != std::sregex_iterator(); ++it) {
+    names.push_back(Unescape((*it)[1].str()));
+  }
+  // The code page 437 bytes as their characters: 0x82 is "\u00e9" and the
+  // bell 0x07 is "\u2022".
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "FIDO_SYSOPS", "OLD", "Caf\xC3\xA9", "LINUX",
+                       "<span class=\"blank\">(blank)</span>", "SYSOP", "LINUX",
+                       "Sysop", "BELL\xE2\x80\xA2"}));
+  EXPECT_EQ(Occurrences(dom, "<script"), 1u);
 }
 
 }  // namespace
