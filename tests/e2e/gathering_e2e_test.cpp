@@ -171,6 +171,35 @@ TEST_F(GatheringEndToEndTest, CountsEachLogOnceOverSeveralDays) {
   ExpectGolden(reports, "reports.txt");
 }
 
+// A run that ends through an error leaves the last good report byte for
+// byte, under the spelling it has on disk, and no report of its own.
+TEST_F(GatheringEndToEndTest, AFailedRunKeepsTheLastGoodReport) {
+  Log("VFIDO1.TOS", Toss("12-21-95 21:45:01", "LINUX", "1:234/567"),
+      "1995-12-21 21:45:00");
+  Log("VFIDO0.TOS", "", "1995-12-21 21:46:00");
+  Log("VFIDO0.pac", "Exp {LINUX} #1 > 1:234/1\r\n", "1995-12-21 21:47:00");
+  Log("VFIDO1.pac", "", "1995-12-21 21:48:00");
+  board_.Write("Zorvikan.Rpt", "an older report\r\n");
+  testing::ProgramRun good =
+      RunProgram(board_.path(), "", "1995-12-21 22:00:00");
+  ASSERT_EQ(good.exit_status, 0) << good.err;
+  ASSERT_FALSE(board_.Exists("ZORVIKAN.rpt"));
+  const std::string report = board_.Read("Zorvikan.Rpt");
+  ASSERT_NE(report.find("To Node Number"), std::string::npos);
+
+  Log("VFIDO1.TOS", Toss("12-22-95 07:30:01", "LINUX", "1:234/567"),
+      "1995-12-22 07:30:00");
+  std::filesystem::remove(board_.path() / "VFIDO0.pac");
+  testing::ProgramRun failed =
+      RunProgram(board_.path(), "", "1995-12-22 08:00:00");
+  EXPECT_EQ(failed.exit_status, 1);
+  EXPECT_EQ(failed.out,
+            "Generating Report ... Part 1.\n"
+            "One of the TOSS file does not exit. Exiting.\n");
+  EXPECT_EQ(board_.Read("Zorvikan.Rpt"), report);
+  EXPECT_FALSE(board_.Exists("ZORVIKAN.tmp"));
+}
+
 // The counts a board's records hold, name by name (trailing spaces gone).
 template <typename Record>
 std::map<std::string, int> Counts(const std::string& bytes) {

@@ -142,6 +142,9 @@ TEST_F(FaultEndToEndTest, ADiskFullAtAnyPointEndsTheRunAndTheRerunCountsOnce) {
     EXPECT_EQ(run.exit_status, 1) << run.err;
     ExpectDiagnostic(run.err, kWrittenFiles, "File too large");
     ExpectWholeRecordsOrJournal(board);
+    // The report is put in place only by a run that ends normally.
+    EXPECT_FALSE(board.Exists("ZORVIKAN.rpt"));
+    EXPECT_FALSE(board.Exists("ZORVIKAN.tmp"));
 
     const FaultRun rerun = RunUnderFault(board.path(), {});
     EXPECT_EQ(rerun.exit_status, 0) << rerun.err;
