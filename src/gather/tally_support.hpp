@@ -29,6 +29,10 @@ struct LogPair {
   const char* second_key;
 };
 
+// Names met in a call beyond which a tally frees what only its counting
+// needed before it writes its report.
+inline constexpr size_t kManyNames = size_t{1} << 16;
+
 // Counts the lines of one open log.
 using CountLog = std::function<platform::Status(platform::InputFile& log)>;
 

@@ -100,9 +100,12 @@ class TossCounter {
     return counter_.Count(log, [this](TossPart& part) { return Take(part); });
   }
 
-  // Once the logs are counted: no name is looked up any more, and what only
-  // the counting needed goes before the report and its records are made.
+  // Once the logs are counted: no name is looked up any more, and after
+  // logs of many distinct names what only the counting needed goes before
+  // the report and its records are made (for a few thousand names it is
+  // not worth the pages touched again).
   void FinishCounting() {
+    if (node_keys_.size() + raw_areas_.size() < kManyNames) return;
     counter_.Release();
     node_keys_.FinishNumbering();
     area_keys_.FinishNumbering();

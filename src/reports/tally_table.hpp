@@ -20,11 +20,17 @@ struct TallyEntry {
   // as the table.
   std::string_view name;
   int64_t count = 0;  // exact sum of the records' counts
+  // Where the name with its leading and trailing spaces removed lies in it.
+  uint32_t trimmed_begin = 0;
+  uint32_t trimmed_size = 0;
+
+  std::string_view trimmed() const {
+    return name.substr(trimmed_begin, trimmed_size);
+  }
 };
 
 // A report over millions of distinct names holds each one's field once, in
-// blocks, with a few words beside it: its entry, where its trimmed name
-// lies in the field, and its index slots.
+// blocks, with a few words beside it: its entry and its index slots.
 class TallyTable {
  public:
   // Adds `count` to the entry whose trimmed name equals the trimmed
@@ -38,20 +44,8 @@ class TallyTable {
   int64_t total() const { return total_; }
 
  private:
-  // Where an entry's trimmed name lies in its field.
-  struct Trim {
-    uint32_t begin;
-    uint32_t size;
-  };
-
-  std::string_view TrimmedNameOf(size_t entry) const {
-    const Trim trim = trims_[entry];
-    return entries_[entry].name.substr(trim.begin, trim.size);
-  }
-
   store::NameArena fields_;
   store::ChunkedVector<TallyEntry> entries_;
-  store::ChunkedVector<Trim> trims_;
   store::NameIndex index_;  // over the trimmed names
   int64_t total_ = 0;
 };

@@ -52,6 +52,21 @@ inline constexpr uint64_t kSeed1 = 0xD6E8FEB86659FD93;
 
 }  // namespace name_key
 
+// Whether `a` and `b`, both `size` bytes long, hold the same bytes. A name of
+// 16 bytes or fewer is compared with a few loads that overlap, as its key is
+// made, rather than by a call.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b,
+                                             size_t size) {
+  using name_key::Load32;
+  using name_key::Load64;
+  if (size > 16) return std::memcmp(a, b, size) == 0;
+  if (size > 8) {
+    return Load64(a) == Load64(b) &&
+           Load64(a + size - 8) == Load64(b + size - 8);
+  }
+  return name_key::PartialWord(a, size) == name_key::PartialWord(b, size);
+}
+
 struct NameKey {
   // Inlined where a name is looked up: the key's words then stay in
   // registers for the comparisons that follow.
@@ -109,8 +124,10 @@ class NameIndex {
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots[at];
       if (slot.entry == 0) return kNone;
-      if (slot.hash == hash &&
-          std::string_view(name_of(slot.entry - 1)) == name)
+      if (slot.hash != hash) continue;
+      const std::string_view stored = name_of(slot.entry - 1);
+      if (stored.size() == name.size() &&
+          SameBytes(stored.data(), name.data(), name.size()))
         return slot.entry - 1;
     }
   }
