@@ -410,13 +410,16 @@ class Page {
     for (size_t i = 0; i < days; i += step, ++label) {
       const double x =
           (static_cast<double>(i) + 0.5) / static_cast<double>(days) * 100;
-      const char* anchor = i == 0 ? "start" : "middle";
+      // The first and a last one near the right edge stay inside the chart.
+      const char* anchor = i == 0 ? "start" : x > 94 ? "end" : "middle";
       const char* hidden = label % 4 == 0   ? ""
                            : label % 2 == 0 ? " phone-hidden"
                                             : " phone-hidden narrow-hidden";
       out_ += "<text class=\"tick-x" + std::string(hidden) + "\" x=\"" +
-              Percent(i == 0 ? 0 : x) + "\" y=\"" + Num(y) +
-              "\" text-anchor=\"" + anchor + "\">" +
+              Percent(i == 0   ? 0
+                      : x > 94 ? 100
+                               : x) +
+              "\" y=\"" + Num(y) + "\" text-anchor=\"" + anchor + "\">" +
               ShortDate(model_.range.first + static_cast<int64_t>(i)) +
               "</text>\n";
     }
@@ -622,6 +625,16 @@ class Page {
     } else if (model_.gone_quiet.empty()) {
       out_ += "<p class=\"note\" id=\"quiet-none\">None.</p>\n";
     }
+    if (!model_.gone_quiet.empty()) QuietTable();
+    if (model_.quiet_left_out > 0) {
+      out_ += "<p class=\"note\">And " +
+              Num(static_cast<int64_t>(model_.quiet_left_out)) +
+              " more with less traffic in the first half.</p>\n";
+    }
+    out_ += "</section>\n";
+  }
+
+  void QuietTable() {
     TableStart("quiet-table", "Gone quiet");
     out_ += "<thead><tr>";
     Heading("Kind", false);
@@ -638,12 +651,6 @@ class Page {
       out_ += "<td><time>" + IsoDate(quiet.last_day) + "</time></td></tr>\n";
     }
     out_ += "</tbody>\n</table></div>\n";
-    if (model_.quiet_left_out > 0) {
-      out_ += "<p class=\"note\">And " +
-              Num(static_cast<int64_t>(model_.quiet_left_out)) +
-              " more with less traffic in the first half.</p>\n";
-    }
-    out_ += "</section>\n";
   }
 
   void Footer() {
