@@ -15,6 +15,9 @@
 namespace zorvikan::testing {
 namespace {
 
+constexpr char kFaketimeLibraryPath[] =
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -53,8 +56,16 @@ ProgramRun RunProgram(const std::filesystem::path& dir,
   // The clock stands still at the given time; steady clocks keep running and
   // files keep their real times.
   if (!fake_time.empty()) {
-    command += "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 faketime -f '" +
-               fake_time + "' ";
+    command += "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 ";
+    // The library itself where it is found: the faketime wrapper names a
+    // semaphore after its process id, and with many short runs at once a
+    // stale one makes it fail ("sem_open: File exists").
+    if (std::filesystem::exists(kFaketimeLibraryPath)) {
+      command += "LD_PRELOAD='" + std::string(kFaketimeLibraryPath) +
+                 "' FAKETIME='" + fake_time + "' ";
+    } else {
+      command += "faketime -f '" + fake_time + "' ";
+    }
   }
   command += "'" + std::string(ZORVIKAN_BINARY) + "' " + arguments + " 2>'" +
              err_file.string() + "' </dev/null";
