@@ -3,7 +3,7 @@
 # manual page, the Debian package, and the example board that scripts/example
 # dates relative to today.
 #
-#   install_checks.sh destdir|manpage|package|lintian|example BUILD_DIR SOURCE_DIR VERSION
+#   install_checks.sh destdir|manpage|package|lintian|example|options BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 
 check="$1"
@@ -204,12 +204,36 @@ check_example() {
   done
 }
 
+# The options the manual page lists are the options --help lists: the tags of
+# the page's option items against the options named in `zorvikan --help` and
+# in the --help of each subcommand it names.
+check_options() {
+  local binary="$build/zorvikan" help sub
+  help="$("$binary" --help)" || fail "zorvikan --help failed"
+  for sub in $(sed -n 's/^ *zorvikan \([a-z][a-z]*\)\( .*\)\?$/\1/p' <<<"$help" | sort -u); do
+    help+=$'\n'"$("$binary" "$sub" --help)" || fail "zorvikan $sub --help failed"
+  done
+  local from_help from_page
+  from_help="$(grep -oE '(^|[^A-Za-z0-9/-])(--[a-z][a-z0-9-]*|-[A-Za-z]|/\?|/R)([^A-Za-z0-9-]|$)' <<<"$help" |
+    grep -oE -- '--[a-z][a-z0-9-]*|-[A-Za-z]|/\?|/R' | sort -u)"
+  # The page's item tags that begin with an option: ".TP" and the line after.
+  from_page="$(awk 'prev == ".TP" { print } { prev = $1 }' "$page" |
+    sed 's/\\-/-/g; s/\\f[BIRP]//g; s/^\.[A-Z]* //; s/"//g' | grep -E '^[-/]' |
+    grep -oE -- '--[a-z][a-z0-9-]*|(^|[ ,])-[A-Za-z]|/\?|/R' | sed 's/^[ ,]//' | sort -u)"
+  [[ "$from_help" == "$from_page" ]] || {
+    diff <(echo "$from_help") <(echo "$from_page") | sed -n 's/^</  only in --help:/p; s/^>/  only in the page:/p' >&2
+    fail "the options of the manual page are not those of --help"
+  }
+  echo "options in both: $(paste -sd ' ' <<<"$from_page")"
+}
+
 case "$check" in
   destdir) check_destdir ;;
   manpage) check_manpage ;;
   package) check_package ;;
   lintian) check_lintian ;;
   example) check_example ;;
+  options) check_options ;;
   *) fail "unknown check $check" ;;
 esac
 echo "ok: $check"
