@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "reports/report_output.hpp"
@@ -58,9 +61,9 @@ struct KindTally {
   uint64_t quiet_left_out = 0;
 };
 
-platform::Result<KindTally> TallyKind(BoardReader& board, Kind kind,
-                                      const DashboardRequest& request,
-                                      DailyByNetwork* daily) {
+platform::Result<KindTally> TallyKindOnce(BoardReader& board, Kind kind,
+                                          const DashboardRequest& request,
+                                          DailyByNetwork* daily) {
   TallyRequest tally_request{kind, request.range, request.networks};
   const std::optional<TrendPeriods> quiet_columns =
       QuietColumns(request.range, request.quiet_days);
@@ -106,6 +109,18 @@ platform::Result<KindTally> TallyKind(BoardReader& board, Kind kind,
   return result;
 }
 
+platform::Result<KindTally> TallyKind(BoardReader& board, Kind kind,
+                                      const DashboardRequest& request,
+                                      DailyByNetwork* daily) {
+  try {
+    return TallyKindOnce(board, kind, request, daily);
+  } catch (const std::bad_alloc&) {
+    return platform::MakeError(platform::kOutOfMemory,
+                               board.prefix() + std::string(FactsOf(kind).file),
+                               "while drawing the dashboard");
+  }
+}
+
 }  // namespace
 
 std::optional<TrendPeriods> QuietColumns(const DayRange& range,
@@ -133,24 +148,44 @@ platform::Result<DashboardModel> TallyDashboard(
   model.range = request.range;
   model.quiet_days = request.quiet_days;
 
+  // The three kinds are independent: each reads its own file into its own
+  // sums, so they run at once and the page takes about as long as the
+  // largest file.
   DailyByNetwork in(request.range);
   DailyByNetwork out(request.range);
-  platform::Result<KindTally> areas =
-      TallyKind(board, Kind::Areas, request, &in);
-  if (!areas) return areas.error();
-  platform::Result<KindTally> sources =
-      TallyKind(board, Kind::Sources, request, nullptr);
-  if (!sources) return sources.error();
-  platform::Result<KindTally> destinations =
-      TallyKind(board, Kind::Destinations, request, &out);
-  if (!destinations) return destinations.error();
+  std::optional<platform::Result<KindTally>> areas;
+  std::optional<platform::Result<KindTally>> sources;
+  std::optional<platform::Result<KindTally>> destinations;
+  const auto tally_sources = [&] {
+    sources.emplace(TallyKind(board, Kind::Sources, request, nullptr));
+  };
+  const auto tally_destinations = [&] {
+    destinations.emplace(TallyKind(board, Kind::Destinations, request, &out));
+  };
+  if (request.in_parallel) {
+    std::thread sources_thread(tally_sources);
+    std::thread destinations_thread(tally_destinations);
+    areas.emplace(TallyKind(board, Kind::Areas, request, &in));
+    sources_thread.join();
+    destinations_thread.join();
+  } else {
+    areas.emplace(TallyKind(board, Kind::Areas, request, &in));
+    tally_sources();
+    tally_destinations();
+  }
+  for (const auto* kind : {&areas, &sources, &destinations}) {
+    if (!**kind) return (*kind)->error();
+  }
 
-  model.areas = std::move(areas->ranking);
-  model.sources = std::move(sources->ranking);
-  model.destinations = std::move(destinations->ranking);
+  KindTally& area_tally = areas->value();
+  KindTally& source_tally = sources->value();
+  KindTally& destination_tally = destinations->value();
+  model.areas = std::move(area_tally.ranking);
+  model.sources = std::move(source_tally.ranking);
+  model.destinations = std::move(destination_tally.ranking);
   model.total_in = model.areas.total;
   model.total_out = model.destinations.total;
-  for (KindTally* kind : {&*areas, &*sources, &*destinations}) {
+  for (KindTally* kind : {&area_tally, &source_tally, &destination_tally}) {
     for (QuietName& quiet : kind->quiet)
       model.gone_quiet.push_back(std::move(quiet));
     model.quiet_left_out += kind->quiet_left_out;

@@ -28,11 +28,15 @@ struct DashboardRequest {
   std::string board;                                 // the board directory
   std::string made;                                  // "2026-12-24 23:05"
   std::string version;                               // the program's version
+  // The three files read at once, each on a thread of its own; a file system
+  // that is not safe to share between threads (a test's) needs false.
+  bool in_parallel = true;
 };
 
 // Messages in are the echo areas' (toss logs), messages out the destination
-// nodes' (packet logs). Names with nothing to show (every sum 0) are left
-// out of the rankings, as the report leaves them out.
+// nodes' (packet logs). Running out of memory is kOutOfMemory. Names with
+// nothing to show (every sum 0) are left out of the rankings, as the report
+// leaves them out.
 [[nodiscard]] platform::Result<DashboardModel> TallyDashboard(
     BoardReader& board, const DashboardRequest& request);
 

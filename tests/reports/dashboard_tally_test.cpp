@@ -22,6 +22,7 @@ struct Board {
     fs.Create("vtraf3.dat", testing::ModernDestinationFile());
   }
   DashboardModel Tally(DashboardRequest request) {
+    request.in_parallel = false;  // the fake file system is not shared
     auto reader = BoardReader::Open(fs, "");
     EXPECT_TRUE(reader);
     if (!reader) return {};
