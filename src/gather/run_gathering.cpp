@@ -168,10 +168,10 @@ class Run {
   Status LockAndRecover();
   Status Count();
   Status CheckLogsUnchanged(bool& unchanged);
-  // The journal is written while the logs are counted (it holds the files
-  // as the lock found them, and nothing changes them before the appends);
-  // the appends wait until it is on disk. A run that appends nothing
-  // removes it again.
+  // The journal is written when the counting starts (it holds the files as
+  // the lock found them, and nothing changes them before the appends); an
+  // error there is met again, and tried again, before the appends. A run
+  // that appends nothing removes it again.
   void StartJournal();
   Status JournalWritten();
   void DropJournal();
@@ -191,8 +191,9 @@ class Run {
   std::vector<std::string> toss_listing_;
   TossTally toss_;
   PacketTally packets_;
-  // Last: the journal's writing ends before what it uses goes.
-  std::unique_ptr<platform::FileSystem::Aside> journal_written_;
+  // Whether the journal was begun, and what its first writing gave.
+  bool journal_started_ = false;
+  Status journal_first_;
 };
 
 Status TryOnce(const std::function<Status()>& action) {
@@ -282,31 +283,22 @@ Status Run::LockAndRecover() {
 }
 
 void Run::StartJournal() {
-  if (journal_written_) return;
-  journal_written_ = context_.fs.RunAside([this] {
-    return TryOnce([this] { return journal_.Begin(context_.files); });
-  });
+  if (journal_started_) return;
+  journal_started_ = true;
+  journal_first_ = TryOnce([this] { return journal_.Begin(context_.files); });
 }
 
 Status Run::JournalWritten() {
   auto write = [this] { return journal_.Begin(context_.files); };
-  if (!journal_written_) return Attempt(write);
-  Status first = journal_written_->Wait();
-  journal_written_.reset();
-  return Attempt(write, std::move(first));
+  if (!std::exchange(journal_started_, false)) return Attempt(write);
+  return Attempt(write, std::exchange(journal_first_, Status::Ok()));
 }
 
 void Run::DropJournal() {
-  if (!journal_written_) return;
   // Whatever became of the writing (even a journal cut short), the file
   // goes. One that stays behind for all that holds the files as they are:
   // the next run's rollback changes nothing.
-  try {
-    (void)journal_written_->Wait();
-  } catch (...) {  // NOLINT(bugprone-empty-catch): the run ends anyway
-  }
-  journal_written_.reset();
-  (void)journal_.Commit();
+  if (std::exchange(journal_started_, false)) (void)journal_.Commit();
 }
 
 Status Run::AppendRecords() {
@@ -403,10 +395,7 @@ Status Run::Count() {
           if (Status reopened = open_report(); !reopened) return reopened;
         }
         auto tally = TallyTossLogs(context_, ledger_, networks, toss_listing_,
-                                   report_.file(), [this, &networks] {
-                                     StartJournal();
-                                     networks.ReadAhead();
-                                   });
+                                   report_.file(), [this] { StartJournal(); });
         if (!tally) return tally.error();
         toss_ = std::move(*tally);
         return Status::Ok();

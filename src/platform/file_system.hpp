@@ -24,6 +24,10 @@ class InputFile {
   [[nodiscard]] virtual Result<size_t> Read(char* buffer, size_t size) = 0;
   virtual const std::string& path() const = 0;
 
+  // The size of a regular file when it was opened; nothing when not known.
+  [[nodiscard]] virtual std::optional<uint64_t> OpenedSize() const {
+    return std::nullopt;
+  }
   // The size of a file that several threads may read at once with ReadAt (a
   // regular file on disk); nothing for a file that is read in order only.
   [[nodiscard]] virtual std::optional<uint64_t> SharedSize() {
@@ -125,25 +129,17 @@ class FileSystem {
     for (RandomFile* file : files) synced.push_back(file->Sync());
     return synced;
   }
-  // Work that RunAside started; Wait() gives its status once it has ended,
-  // or throws what it threw.
-  class Aside {
-   public:
-    virtual ~Aside() = default;
-    [[nodiscard]] virtual Status Wait() = 0;
-  };
-  // Runs `work`, which uses this file system, while the caller goes on where
-  // the file system has a thread for it, else (as here) at once. The caller
-  // leaves alone whatever `work` uses until Wait() has returned, but for
-  // what the two share through locks or atomics of their own.
-  [[nodiscard]] virtual std::unique_ptr<Aside> RunAside(
-      const std::function<Status()>& work);
   // Replaces `to` by `from` in one step.
   [[nodiscard]] virtual Status Rename(std::string_view from,
                                       std::string_view to) = 0;
   // The files and directories of the current directory, in no particular order.
   [[nodiscard]] virtual Result<std::vector<DirEntry>>
   ListCurrentDirectory() = 0;
+  // The names in directory `path`, as spelled there, in no particular order;
+  // an error where it cannot be listed (or the file system lists only the
+  // current directory).
+  [[nodiscard]] virtual Result<std::vector<std::string>> ListDirectory(
+      std::string_view path);
   // The host's path of a program path, for messages; nothing where the
   // program's paths are the only ones there are.
   virtual std::optional<std::string> HostPathOf(std::string_view /*path*/) {

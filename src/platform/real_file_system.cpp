@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -96,6 +95,7 @@ class PosixInputFile final : public InputFile {
     }
   }
   const std::string& path() const override { return path_; }
+  std::optional<uint64_t> OpenedSize() const override { return size_; }
   std::optional<uint64_t> SharedSize() override {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
@@ -465,45 +465,6 @@ std::vector<Status> RealFileSystem::SyncTogether(
   return synced;
 }
 
-namespace {
-
-// Work on a thread of its own; the thread ends with the work.
-class ThreadAside final : public FileSystem::Aside {
- public:
-  explicit ThreadAside(std::function<Status()> work)
-      : thread_([this, work = std::move(work)] {
-          try {
-            status_ = work();
-          } catch (...) {
-            thrown_ = std::current_exception();
-          }
-        }) {}
-  ~ThreadAside() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  Status Wait() override {
-    if (thread_.joinable()) thread_.join();
-    if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
-    return status_;
-  }
-
- private:
-  Status status_;
-  std::exception_ptr thrown_;
-  std::thread thread_;  // last: it starts once the rest is there
-};
-
-}  // namespace
-
-std::unique_ptr<FileSystem::Aside> RealFileSystem::RunAside(
-    const std::function<Status()>& work) {
-  try {
-    return std::make_unique<ThreadAside>(work);
-  } catch (const std::system_error&) {
-    return FileSystem::RunAside(work);  // no thread to be had
-  }
-}
-
 Status RealFileSystem::Discard(std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
@@ -521,6 +482,28 @@ Status RealFileSystem::Rename(std::string_view from, std::string_view to) {
     return ErrorFromErrno(std::string(to), errno, "cannot rename");
   }
   return Status::Ok();
+}
+
+Result<std::vector<std::string>> RealFileSystem::ListDirectory(
+    std::string_view path) {
+  Result<std::string> host = ResolveHostPath(path);
+  if (!host) return host.error();
+  DIR* handle = ::opendir(host->c_str());
+  if (handle == nullptr)
+    return ErrorFromErrno(std::string(path), errno, "cannot list");
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(handle);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int read_errno = errno;
+  ::closedir(handle);
+  if (read_errno != 0)
+    return ErrorFromErrno(std::string(path), read_errno, "cannot list");
+  return names;
 }
 
 Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {

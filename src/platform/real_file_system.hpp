@@ -29,9 +29,10 @@ class RealFileSystem final : public FileSystem {
   Status Remove(std::string_view path) override;
   Status Discard(std::string_view path) override;
   std::vector<Status> SyncTogether(std::span<RandomFile* const> files) override;
-  std::unique_ptr<Aside> RunAside(const std::function<Status()>& work) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Result<std::vector<DirEntry>> ListCurrentDirectory() override;
+  Result<std::vector<std::string>> ListDirectory(
+      std::string_view path) override;
   std::string CurrentDirectoryName() override;
   std::optional<std::string> HostPathOf(std::string_view path) override;
   Result<std::unique_ptr<FileLock>> Lock(

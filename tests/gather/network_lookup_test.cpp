@@ -4,16 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
 #include <memory>
-#include <stdexcept>
-#include <thread>
 
 #include "gather/tally_board.hpp"
 #include "platform/real_file_system.hpp"
 #include "support/fake_file_system.hpp"
-#include "support/forwarding_file_system.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zorvikan::gather {
@@ -122,8 +117,9 @@ TEST_F(NetworkLookupTest, ReadsEachConfigurationOnce) {
   EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
   EXPECT_EQ(NetworkOf("AMIGA"), std::nullopt);
   EXPECT_EQ(Opens("DATA\\dbnetcfg.1"), 1);
-  EXPECT_EQ(fs_.OperationsStartingWith("FileSize DATA\\dbnetcfg.99").size(),
-            1u);
+  // The data directory is listed once; the files it lacks are not looked for.
+  EXPECT_EQ(fs_.OperationsStartingWith("List DATA").size(), 1u);
+  EXPECT_TRUE(fs_.OperationsStartingWith("FileSize DATA\\dbnetcfg.2").empty());
 }
 
 TEST_F(NetworkLookupTest, PassesConfigurationErrorsOn) {
@@ -136,51 +132,17 @@ TEST_F(NetworkLookupTest, PassesConfigurationErrorsOn) {
   EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
 }
 
-// Reading the files ahead changes nothing a lookup does or gives: an empty
-// file goes only when a lookup reaches it, a missing one is not created, a
-// file read ahead is not read again, and a file that could not be read
-// ahead is read when reached, its error (if it has one still) given then.
-TEST_F(NetworkLookupTest, ReadingAheadLeavesTheLookupsAsTheyWere) {
-  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS"));
-  fs_.Create("DATA\\dbnetcfg.2", "");
-  fs_.Create("DATA\\dbnetcfg.3", NetConfigRecord("FSX_GEN"));
-  fs_.Create("DATA\\dbnetcfg.5", NetConfigRecord("AMIGA"));
-  fs_.Create("DATA\\dbnetcfg.6", NetConfigRecord("LINUX"));
-  // Reading 5 fails once, ahead (the lookup reads it again), and reading
-  // 6 twice (the lookup meets the error too, the next one reads it).
-  fs_.FailOn("Read", "DATA\\dbnetcfg.5", platform::kDeviceIoError);
-  fs_.FailOn("Read", "DATA\\dbnetcfg.6", platform::kDeviceIoError, 2);
-  // Empty when read ahead, filled before a lookup reaches it.
-  fs_.Create("DATA\\dbnetcfg.7", "");
-  lookup_.ReadAhead();
-  fs_.Create("DATA\\dbnetcfg.7", NetConfigRecord("OS2"));
-  EXPECT_TRUE(fs_.Exists("DATA\\dbnetcfg.2"));
-  EXPECT_EQ(NetworkOf("FIDONEWS"), 1);
-  EXPECT_TRUE(fs_.Exists("DATA\\dbnetcfg.2"));
-  EXPECT_EQ(NetworkOf("FSX_GEN"), 3);
-  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.2"));
-  EXPECT_EQ(NetworkOf("AMIGA"), 5);
-  auto failed = lookup_.NetworkOfArea("LINUX");
-  ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().number, platform::kDeviceIoError);
-  EXPECT_EQ(NetworkOf("LINUX"), 6);
-  EXPECT_EQ(NetworkOf("OS2"), 7);
-  EXPECT_EQ(NetworkOf("BEOS"), std::nullopt);
-  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.4"));
-  EXPECT_EQ(Opens("DATA\\dbnetcfg.1"), 1);
-  EXPECT_EQ(Opens("DATA\\dbnetcfg.3"), 1);
-  EXPECT_EQ(Opens("DATA\\dbnetcfg.5"), 2);
-  EXPECT_EQ(fs_.OperationsStartingWith("Remove"),
-            std::vector<std::string>{"Remove DATA\\dbnetcfg.2"});
-}
-
-// The same on disk, where the files are read on threads of their own while
-// the lookups go on.
-TEST(NetworkLookupOnDiskTest, LooksUpAsWithoutReadingAhead) {
+// The same on disk, where which files are there comes from one listing of
+// the data directory, and some are spelled in other letter cases.
+TEST(NetworkLookupOnDiskTest, ReachesTheFilesThatAreThereInOrder) {
   testing::TempDir dir;
+  auto name_of = [](int n) {
+    return (n % 11 == 0 ? "DATA/DBNETCFG." : "DATA/dbnetcfg.") +
+           std::to_string(n);
+  };
   for (int n = 1; n <= NetworkLookup::kLastNetConfig; ++n) {
     if (n % 7 == 0) continue;  // missing
-    const std::string name = "DATA/dbnetcfg." + std::to_string(n);
+    const std::string name = name_of(n);
     dir.Write(name, n % 5 == 0 ? std::string()
                                : NetConfigRecord("AREA" + std::to_string(n)));
   }
@@ -190,7 +152,6 @@ TEST(NetworkLookupOnDiskTest, LooksUpAsWithoutReadingAhead) {
   });
   const store::SysPathsRecord paths = MakePaths("C:\\DATA", "C:\\AREAS");
   NetworkLookup ahead(fs, paths);
-  ahead.ReadAhead();
   // "AREAn" is named by dbnetcfg.n and by every file whose name starts
   // with it ("AREA1" by dbnetcfg.10 to 19 too): the lowest one there and
   // not empty gives the network. A lookup reaches the files up to the one
@@ -210,72 +171,16 @@ TEST(NetworkLookupOnDiskTest, LooksUpAsWithoutReadingAhead) {
     reached = std::max(reached, expected.value_or(99));
     for (int m = 5; m <= NetworkLookup::kLastNetConfig; m += 5) {
       if (m % 7 == 0) continue;
-      EXPECT_EQ(dir.Exists("DATA/dbnetcfg." + std::to_string(m)), m > reached)
-          << m;
+      EXPECT_EQ(dir.Exists(name_of(m)), m > reached) << m;
     }
   }
   EXPECT_EQ(reached, 99);  // AREA35 is in no file
   for (int m = 7; m <= NetworkLookup::kLastNetConfig; m += 7)
-    EXPECT_FALSE(dir.Exists("DATA/dbnetcfg." + std::to_string(m))) << m;
+    EXPECT_FALSE(dir.Exists(name_of(m))) << m;
+  EXPECT_TRUE(dir.Exists(name_of(22)));
 }
 
-// A file system whose lookups of one file throw: the real one, with its
-// threads, otherwise.
-class ThrowingFileSystem final : public testing::ForwardingFileSystem {
- public:
-  ThrowingFileSystem(platform::FileSystem& inner, std::string path)
-      : ForwardingFileSystem(inner), inner_(inner), path_(std::move(path)) {}
-  platform::Result<std::optional<uint64_t>> FileSize(
-      std::string_view path) override {
-    if (path == path_) throw std::runtime_error("unreadable");
-    return inner_.FileSize(path);
-  }
-  std::unique_ptr<Aside> RunAside(
-      const std::function<platform::Status()>& work) override {
-    return inner_.RunAside(work);
-  }
-
- private:
-  platform::FileSystem& inner_;
-  std::string path_;
-};
-
-// What a reader ahead meets, whatever it is, the lookup that reaches the
-// file meets too; no lookup waits for a reader that gave up.
-TEST(NetworkLookupOnDiskTest, ALookupMeetsWhatTheReaderAheadMet) {
-  testing::TempDir dir;
-  dir.Write("DATA/dbnetcfg.1", NetConfigRecord("FIDONEWS"));
-  platform::RealFileSystem real(
-      [&dir](char drive) -> std::optional<std::string> {
-        if (drive == 'C') return dir.path().string();
-        return std::nullopt;
-      });
-  ThrowingFileSystem fs(real, "C:\\DATA\\dbnetcfg.1");
-  const store::SysPathsRecord paths = MakePaths("C:\\DATA", "C:\\AREAS");
-  auto thrown = std::make_shared<std::promise<std::string>>();
-  std::thread([&fs, &paths, thrown] {
-    std::string what = "nothing";
-    {
-      NetworkLookup lookup(fs, paths);
-      lookup.ReadAhead();
-      try {
-        (void)lookup.NetworkOfArea("FIDONEWS");
-      } catch (const std::runtime_error& e) {
-        what = e.what();
-      }
-    }  // the readers have ended: the file system may go
-    thrown->set_value(what);
-  }).detach();
-  std::future<std::string> result = thrown->get_future();
-  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)),
-            std::future_status::ready)
-      << "the lookup waits for ever";
-  EXPECT_EQ(result.get(), "unreadable");
-}
-
-// The ".NET" files of the areas looked up are read ahead for the packet
-// logs' lookups: what those give is what they give without.
-TEST(NetworkLookupOnDiskTest, ConfirmsAsWithoutReadingAhead) {
+TEST(NetworkLookupOnDiskTest, ConfirmsFromTheAreaFiles) {
   testing::TempDir dir;
   dir.Write("DATA/networks.lst",
             test_board::Lines({"1 4 FidoNet", "2 1 Local", "21 4 fsxNet"}));
@@ -284,7 +189,6 @@ TEST(NetworkLookupOnDiskTest, ConfirmsAsWithoutReadingAhead) {
   dir.Write("AREAS/LOCAL.NET", "2=x\r\n");
   dir.Write("AREAS/SPACED.NET", "2=x\r\n21=y\r\n");
   dir.Write("AREAS/MIXED.NET", "21=y\r\n");
-  // Larger than a file read ahead: read when asked for.
   dir.Write("AREAS/BIG.NET", std::string(70000, '.') + "\r\n1=x\r\n");
   platform::RealFileSystem fs([&dir](char drive) -> std::optional<std::string> {
     if (drive == 'C') return dir.path().string();
@@ -295,12 +199,9 @@ TEST(NetworkLookupOnDiskTest, ConfirmsAsWithoutReadingAhead) {
       "FIDONEWS", "LOCAL", "  SPACED ", "Mixed", "BIG", "MISSING", "..\\DATA"};
   // What each lookup gives: the id confirmed, "-" for none, or the error's
   // number.
-  auto confirm_all = [&](bool read_ahead) {
+  auto confirm_all = [&] {
     NetworkLookup lookup(fs, paths);
-    if (read_ahead) lookup.ReadAhead();
     for (const std::string& area : areas) (void)lookup.NetworkOfArea(area);
-    // Time for the files to be read ahead; the answers do not depend on it.
-    if (read_ahead) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<std::string> answers;
     for (const std::string& area : areas) {
       auto network = lookup.ConfirmedNetwork(area);
@@ -314,8 +215,7 @@ TEST(NetworkLookupOnDiskTest, ConfirmsAsWithoutReadingAhead) {
   };
   const std::vector<std::string> expected = {"1", "-",  "21", "21",
                                              "1", "53", "-"};
-  EXPECT_EQ(confirm_all(false), expected);
-  EXPECT_EQ(confirm_all(true), expected);
+  EXPECT_EQ(confirm_all(), expected);
 }
 
 TEST_F(NetworkLookupTest, ConfirmsTheFirstIdThatTheNetworkListMarks) {
@@ -369,7 +269,7 @@ TEST_F(NetworkLookupTest, ReadsEachAreaFileOnceForEachSpelling) {
 
 // NETMAIL.NET and NetMail.NET side by side: a name spelled exactly so wins,
 // and the answers are those of lookups that remember nothing, in whatever
-// order the spellings come, with the files read ahead or not.
+// order the spellings come.
 TEST(NetworkLookupOnDiskTest,
      AreaFilesThatDifferOnlyInCaseGiveTheirOwnAnswers) {
   testing::TempDir dir;
@@ -395,22 +295,16 @@ TEST(NetworkLookupOnDiskTest,
   }
   EXPECT_EQ(uncached[0], "4");
   EXPECT_EQ(uncached[1], "-");
-  for (const bool read_ahead : {false, true}) {
-    for (const bool reversed : {false, true}) {
-      SCOPED_TRACE(std::string(read_ahead ? "read ahead" : "not read ahead") +
-                   (reversed ? ", reversed" : ""));
-      NetworkLookup lookup(fs, paths);
-      if (read_ahead) {
-        lookup.ReadAhead();
-        for (const std::string& area : areas) (void)lookup.NetworkOfArea(area);
-      }
-      std::vector<std::string> answers(areas.size());
-      for (size_t i = 0; i < areas.size(); ++i) {
-        const size_t at = reversed ? areas.size() - 1 - i : i;
-        answers[at] = answer(lookup, areas[at]);
-      }
-      EXPECT_EQ(answers, uncached);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "in order");
+    NetworkLookup lookup(fs, paths);
+    for (const std::string& area : areas) (void)lookup.NetworkOfArea(area);
+    std::vector<std::string> answers(areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) {
+      const size_t at = reversed ? areas.size() - 1 - i : i;
+      answers[at] = answer(lookup, areas[at]);
     }
+    EXPECT_EQ(answers, uncached);
   }
 }
 

@@ -140,14 +140,15 @@ TEST_F(GatheringTest, ListsAndDeletesInTheOrderOfTheRun) {
   }
   // The listings are taken before the lock and written only under it; a
   // report left behind by a killed run goes before the new one is begun.
-  EXPECT_EQ(outline,
-            (std::vector<std::string>{
-                "List .", "Lock DATA\\zorvikan.lck", "OpenOutput temp.dat",
-                "OpenOutput temp2.dat", "Remove ZORVIKAN.tmp",
-                "OpenOutput ZORVIKAN.tmp", "OpenOutput DATA\\zorvikan.jnl",
-                "List .", "Remove temp.dat", "List .", "OpenOutput temp.dat",
-                "OpenOutput temp2.dat", "OpenAppend DATA\\seen.dat",
-                "Remove DATA\\zorvikan.jnl", "Rename ZORVIKAN.tmp"}));
+  // The data directory is listed once, when the first area is looked up.
+  EXPECT_EQ(outline, (std::vector<std::string>{
+                         "List .", "Lock DATA\\zorvikan.lck",
+                         "OpenOutput temp.dat", "OpenOutput temp2.dat",
+                         "Remove ZORVIKAN.tmp", "OpenOutput ZORVIKAN.tmp",
+                         "OpenOutput DATA\\zorvikan.jnl", "List DATA", "List .",
+                         "Remove temp.dat", "List .", "OpenOutput temp.dat",
+                         "OpenOutput temp2.dat", "OpenAppend DATA\\seen.dat",
+                         "Remove DATA\\zorvikan.jnl", "Rename ZORVIKAN.tmp"}));
 }
 
 TEST_F(GatheringTest, RetriesATransientErrorTwiceThenEnds) {

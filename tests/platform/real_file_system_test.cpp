@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -214,24 +215,20 @@ TEST(RealFileSystemTest, ALongWaitForALockIsToldOnce) {
 }
 
 }  // namespace
-// Work set aside runs on a thread of its own while the caller goes on; what
-// it gives, or what it throws, comes out of Wait().
-TEST(RealFileSystemTest, WorkSetAsideRunsBesideTheCaller) {
+// A directory's names as spelled there, found through the program's path
+// in any letter case; a directory that is not there cannot be listed.
+TEST(RealFileSystemTest, ListsADirectorysNames) {
   TempDir dir;
+  dir.Write("Data/dbnetcfg.1", "x");
+  dir.Write("Data/DBNETCFG.2", "");
+  dir.Write("Data/Sub/inner", "");
   RealFileSystem fs = WithDriveC(dir);
-  const std::thread::id caller = std::this_thread::get_id();
-  std::thread::id ran_on;
-  auto done = fs.RunAside([&] {
-    ran_on = std::this_thread::get_id();
-    return Status(MakeError(kDiskFull, "C:\\X"));
-  });
-  const Status status = done->Wait();
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().number, kDiskFull);
-  EXPECT_NE(ran_on, caller);
-
-  auto thrown = fs.RunAside([]() -> Status { throw std::runtime_error("x"); });
-  EXPECT_THROW((void)thrown->Wait(), std::runtime_error);
+  auto names = fs.ListDirectory("C:\\DATA");
+  ASSERT_TRUE(names.ok()) << names.error().Describe();
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names,
+            (std::vector<std::string>{"DBNETCFG.2", "Sub", "dbnetcfg.1"}));
+  EXPECT_FALSE(fs.ListDirectory("C:\\NOWHERE").ok());
 }
 
 }  // namespace zorvikan::platform

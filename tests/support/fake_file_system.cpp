@@ -30,6 +30,9 @@ class FakeInput final : public platform::InputFile {
     return n;
   }
   const std::string& path() const override { return path_; }
+  std::optional<uint64_t> OpenedSize() const override {
+    return node_->bytes.size();
+  }
   std::optional<uint64_t> SharedSize() override {
     if (!fs_.shared_reads()) return std::nullopt;
     return node_->bytes.size();
@@ -319,6 +322,23 @@ Status FakeFileSystem::Rename(std::string_view from, std::string_view to) {
   node->name = replaced ? replaced->name : std::string(to);
   nodes_[Key(to)] = node;
   return Status::Ok();
+}
+
+Result<std::vector<std::string>> FakeFileSystem::ListDirectory(
+    std::string_view path) {
+  const std::string p(path);
+  if (Status s = Check("List", p); !s) return s.error();
+  const std::string prefix = Key(p) + "\\";
+  std::vector<std::string> names;
+  for (const auto& [key, node] : nodes_) {
+    if (!key.starts_with(prefix) ||
+        key.find('\\', prefix.size()) != std::string::npos)
+      continue;
+    const size_t slash = node->name.find_last_of("\\/");
+    names.push_back(slash == std::string::npos ? node->name
+                                               : node->name.substr(slash + 1));
+  }
+  return names;
 }
 
 Result<std::vector<platform::DirEntry>> FakeFileSystem::ListCurrentDirectory() {

@@ -81,6 +81,9 @@ class FakeFileSystem final : public platform::FileSystem {
   platform::Status Rename(std::string_view from, std::string_view to) override;
   platform::Result<std::vector<platform::DirEntry>> ListCurrentDirectory()
       override;
+  // Recorded as "List <path>": the files whose path is `path` and a name.
+  platform::Result<std::vector<std::string>> ListDirectory(
+      std::string_view path) override;
   std::string CurrentDirectoryName() override { return "C:\\VBBS"; }
   platform::Result<std::unique_ptr<platform::FileLock>> Lock(
       std::string_view path, int wait_ms,

@@ -49,6 +49,10 @@ class ForwardingFileSystem : public platform::FileSystem {
       override {
     return inner_.ListCurrentDirectory();
   }
+  platform::Result<std::vector<std::string>> ListDirectory(
+      std::string_view path) override {
+    return inner_.ListDirectory(path);
+  }
   std::string CurrentDirectoryName() override {
     return inner_.CurrentDirectoryName();
   }
