@@ -7,21 +7,20 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "platform/line_reader.hpp"
 #include "platform/worker_pool.hpp"
 
 namespace zorvikan::gather {
 
-// How many threads a log is best counted with on this machine.
+// How many threads a big log is best counted with: one per CPU the process
+// may run on, at most 8.
 inline size_t CountingThreads() {
   // More threads than this, on a machine shared with other work, only wait
   // for each other and keep the calling thread, which takes every part,
   // from its core.
   constexpr size_t kMost = 8;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores, 1, kMost);
+  return std::clamp<size_t>(platform::UsableCpus(), 1, kMost);
 }
 
 // Worker threads that the counters given one plan share: started when a log

@@ -1,9 +1,23 @@
 // A pool of threads that run rounds of one task each.
 #include "platform/worker_pool.hpp"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <system_error>
+#include <thread>
 
 namespace zorvikan::platform {
+
+size_t UsableCpus() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+    const int count = CPU_COUNT(&cpus);
+    if (count > 0) return static_cast<size_t>(count);
+  }
+  return std::max(1U, std::thread::hardware_concurrency());
+}
 
 WorkerPool::WorkerPool(size_t threads) {
   threads_.reserve(threads);

@@ -13,6 +13,10 @@
 
 namespace zorvikan::platform {
 
+// The CPUs this process may run on (its affinity mask: `taskset -c 0` gives
+// 1), at least 1.
+size_t UsableCpus();
+
 class WorkerPool {
  public:
   // Starts up to `threads` threads; fewer when the system gives no more.

@@ -85,10 +85,10 @@ void TerminalStatusWindow::Hide() {
 
 void TerminalStatusWindow::SetText(Control control, std::string_view text) {
   const auto i = static_cast<std::size_t>(control);
-  if (!texts_[i].Publish(text)) {
-    std::lock_guard lock(state_mutex_);
-    long_texts_[i].assign(text);
-    texts_[i].PublishElsewhere();
+  {
+    std::lock_guard lock(texts_mutex_);
+    texts_[i].assign(text);
+    text_set_[i] = true;
   }
   // After the text: a painter that sees the counter gone finds the text.
   shows_number_[i].store(false, std::memory_order_release);
@@ -183,20 +183,9 @@ void TerminalStatusWindow::PullState() {
                       DecimalText(numbers_[i].load(std::memory_order_relaxed)));
       continue;
     }
-    switch (texts_[i].ReadIfNewer(texts_pulled_[i], pulled_text_)) {
-      case PublishedText::Read::Same:
-        break;
-      case PublishedText::Read::New:
-        window_.SetText(control_index_[i], pulled_text_);
-        break;
-      case PublishedText::Read::Elsewhere:
-        window_.SetText(control_index_[i], long_texts_[i]);
-        break;
-      case PublishedText::Read::Busy:
-        // The run is setting this text just now: the next paint takes it.
-        changed_.store(true, std::memory_order_relaxed);
-        break;
-    }
+    std::lock_guard lock(texts_mutex_);
+    if (std::exchange(text_set_[i], false))
+      window_.SetText(control_index_[i], texts_[i]);
   }
 }
 

@@ -18,7 +18,6 @@
 #include "platform/screen.hpp"
 #include "platform/terminal.hpp"
 #include "platform/text_window.hpp"
-#include "ui/published_text.hpp"
 #include "ui/status_window.hpp"
 
 namespace zorvikan::ui {
@@ -76,20 +75,19 @@ class TerminalStatusWindow final : public StatusWindow {
   std::unique_ptr<platform::Terminal> terminal_;
   PaintingOptions options_;
 
-  // What the run has set. Counters live in atomics and texts in published
-  // slots, so that setting one costs next to nothing and takes no lock; the
-  // painter copies them into window_ under state_mutex_. A text too long for
-  // its slot waits in long_texts_, under the mutex.
+  // What the run has set. Counters live in atomics, so that setting one
+  // costs next to nothing and takes no lock, and texts under texts_mutex_,
+  // which the run holds only while it copies one in; the painter copies
+  // them into window_ under state_mutex_.
   std::mutex state_mutex_;
   platform::TextWindow window_;
   platform::ScreenSettings settings_;
   std::array<std::size_t, kControlCount> control_index_{};
   std::array<std::atomic<int64_t>, kControlCount> numbers_{};
   std::array<std::atomic<bool>, kControlCount> shows_number_{};
-  std::array<PublishedText, kControlCount> texts_;
-  std::array<uint32_t, kControlCount> texts_pulled_{};
-  std::array<std::string, kControlCount> long_texts_;
-  std::string pulled_text_;
+  std::mutex texts_mutex_;
+  std::array<std::string, kControlCount> texts_;  // guarded by texts_mutex_
+  std::array<bool, kControlCount> text_set_{};    // since the painter looked
   std::atomic<bool> changed_{false};
 
   // What the terminal shows.
