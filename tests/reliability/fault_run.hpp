@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -256,6 +257,13 @@ inline PeakMemoryRun RunMeasuringMemory(const std::filesystem::path& dir) {
     ::setenv("TZ", "UTC", 1);
     // A sanitizer build's leak check cannot work under a tracer.
     ::setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    // Nor may its quarantine keep the blocks the program freed: they would
+    // count as the program's own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+        "quarantine_size_mb=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(123);
     ::execv(argv[0], argv);
     ::_exit(127);
