@@ -391,11 +391,25 @@ TEST(ParallelCountTest, TalliesMatchThoseOfOneReaderByteForByte) {
 }
 
 // Logs of tens of thousands of distinct nodes, counted with dictionaries
-// that are left behind after a few hundred names and workers held back by
-// the new names waiting: the same rows, records, report and window as one
-// reader, which leaves its dictionaries behind as well.
+// that are left behind after a few hundred names (or after every name) and
+// workers held back by the new names waiting: the same rows, records,
+// report and window as one reader that keeps one dictionary throughout.
 TEST(ParallelCountTest, ManyDistinctNamesTallyAsOneReaderDoes) {
+  CountingPlan kept_dictionary;
+  kept_dictionary.threads = 1;
+  kept_dictionary.block_bytes = 256;
+  kept_dictionary.renew_dictionary_at = ~size_t{0};
+  MixedBoard reference(7, false, 30000, 20000);
+  const Outcome toss_one = TallyOn(reference, kept_dictionary, TossResult);
+  const Outcome packets_one = TallyOn(reference, kept_dictionary, PacketResult);
+  // Thousands of rows: many of the names made it into the tables.
+  EXPECT_GT(toss_one.report.size(), 5000u * 57);
+  EXPECT_GT(packets_one.report.size(), 5000u * 57);
+
+  CountingPlan renewing_reader = kept_dictionary;
+  renewing_reader.renew_dictionary_at = 300;
   const std::vector<CountingPlan> plans = {
+      renewing_reader,
       {.threads = 4,
        .region_bytes = 4096,
        .first_region_bytes = 100,
@@ -412,22 +426,12 @@ TEST(ParallelCountTest, ManyDistinctNamesTallyAsOneReaderDoes) {
        .most_pending_names = 1},
   };
   for (const CountingPlan& plan : plans) {
-    SCOPED_TRACE(::testing::Message() << "regions of " << plan.region_bytes);
-    MixedBoard one(7, false, 30000, 20000);
+    SCOPED_TRACE(::testing::Message()
+                 << plan.threads << " threads, regions of " << plan.region_bytes
+                 << ", dictionaries of " << plan.renew_dictionary_at);
     MixedBoard many(7, false, 30000, 20000);
-    CountingPlan one_reader;
-    one_reader.threads = 1;
-    one_reader.block_bytes = 256;
-    one_reader.renew_dictionary_at = plan.renew_dictionary_at;
-    const Outcome toss_one = TallyOn(one, one_reader, TossResult);
-    const Outcome toss_many = TallyOn(many, plan, TossResult);
-    EXPECT_EQ(toss_many, toss_one);
-    // Thousands of rows: many of the names made it into the table.
-    EXPECT_GT(toss_one.report.size(), 5000u * 57);
-    const Outcome packets_one = TallyOn(one, one_reader, PacketResult);
-    const Outcome packets_many = TallyOn(many, plan, PacketResult);
-    EXPECT_EQ(packets_many, packets_one);
-    EXPECT_GT(packets_one.report.size(), 5000u * 57);
+    EXPECT_EQ(TallyOn(many, plan, TossResult), toss_one);
+    EXPECT_EQ(TallyOn(many, plan, PacketResult), packets_one);
   }
 }
 
