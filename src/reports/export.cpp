@@ -252,9 +252,12 @@ class SqliteExport {
     if (opened != SQLITE_OK) return Failure();
     // Nobody else sees the file until it is renamed into place: no journal,
     // one transaction, and one sync at its end.
-    if (!Execute("PRAGMA journal_mode=OFF; PRAGMA synchronous=NORMAL; "
-                 "PRAGMA locking_mode=EXCLUSIVE; PRAGMA temp_store=MEMORY; "
-                 "PRAGMA cache_size=-65536; BEGIN;") ||
+    // The page cache and the sorts that build the indexes stay within some
+    // 16 MiB, spilling to temporary files, whatever the number of records;
+    // the sorts run on four threads.
+    if (!Execute("PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
+                 "PRAGMA synchronous=NORMAL; PRAGMA locking_mode=EXCLUSIVE; "
+                 "PRAGMA cache_size=-16384; PRAGMA threads=4; BEGIN;") ||
         !Execute(std::string(kExportSchema))) {
       return Failure();
     }

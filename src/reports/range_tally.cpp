@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
 
 #include "store/name_key.hpp"
 #include "store/types.hpp"
@@ -73,15 +76,30 @@ class RowTable {
     key[1] = network[1];
     const std::string_view name = TrimmedField(tally.name_field);
     std::memcpy(key + 2, name.data(), name.size());
-    const std::string_view whole(key, 2 + name.size());
+    return FindKey(std::string_view(key, 2 + name.size()), tally.number);
+  }
+
+  // Adds what the table of a later part of the file summed.
+  void Merge(std::vector<Entry>& later) {
+    for (Entry& entry : later) {
+      Entry& into = FindKey(entry.key, entry.first_record);
+      into.count += entry.count;
+      into.previous += entry.previous;
+      into.last_day = std::max(into.last_day, entry.last_day);
+      for (size_t c = 0; c < entry.periods.size(); ++c)
+        into.periods[c] += entry.periods[c];
+    }
+  }
+
+  Entry& FindKey(std::string_view whole, uint64_t number) {
     const store::NameKey name_key(whole);
     const size_t at = index_.Find(name_key, whole, [this](size_t entry) {
       return std::string_view(entries_[entry].key);
     });
     if (at != store::NameIndex::kNone) return entries_[at];
     index_.Insert(name_key, entries_.size());
-    Entry& entry = entries_.emplace_back(
-        Entry{std::string(whole), tally.number, 0, 0, {}, 0});
+    Entry& entry =
+        entries_.emplace_back(Entry{std::string(whole), number, 0, 0, {}, 0});
     if (trend_) entry.periods.assign(columns_, 0);
     return entry;
   }
@@ -94,6 +112,19 @@ class RowTable {
   std::vector<Entry> entries_;
   store::NameIndex index_;
 };
+
+// Parts of a file summed at once: one per million records, no more than the
+// machine has cores, at most eight.
+size_t PartsFor(uint64_t records, size_t asked) {
+  if (asked > 0) {
+    return static_cast<size_t>(
+        std::clamp<uint64_t>(asked, 1, std::max<uint64_t>(records, 1)));
+  }
+  constexpr uint64_t kRecordsPerPart = 1'000'000;
+  const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<size_t>(
+      std::min<uint64_t>({records / kRecordsPerPart + 1, cores, 8}));
+}
 
 }  // namespace
 
@@ -134,16 +165,18 @@ platform::Result<uint64_t> BoardReader::RecordCount(Kind kind) {
 }
 
 platform::Status BoardReader::ReadBlocks(
-    Kind kind, const std::function<void(const char*, size_t)>& block) {
+    Kind kind, uint64_t first, uint64_t count,
+    const std::function<void(const char*, size_t)>& block) {
   platform::RandomFile& file = File(kind);
-  platform::Result<uint64_t> count = RecordCount(kind);
-  if (!count) return count.error();
+  platform::Result<uint64_t> records = RecordCount(kind);
+  if (!records) return records.error();
   const size_t length = FactsOf(kind).record_length;
   // The records there when the reading starts; a file cut shorter meanwhile
   // ends it early.
-  const uint64_t end = *count * length;
+  if (first >= *records) return platform::Status::Ok();
+  const uint64_t end = (first + std::min(*records - first, count)) * length;
   std::vector<char> buffer(kBlockRecords * length);
-  uint64_t offset = 0;
+  uint64_t offset = first * length;
   while (offset < end) {
     const size_t want =
         static_cast<size_t>(std::min<uint64_t>(buffer.size(), end - offset));
@@ -231,10 +264,7 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
     }
   }
 
-  RowTable table(columns, trend);
-  uint64_t records = 0;
-  platform::Status status = board.Stream(request.kind, [&](const AnyTally& t) {
-    ++records;
+  auto sum = [&](RowTable& table, const AnyTally& t) {
     if (t.day < low || t.day > range.last) return;
     if (!request.networks(t.network)) return;
     RowTable::Entry& entry = table.Find(t);
@@ -251,10 +281,58 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
     if (column < 0) return;
     entry.count += t.count;
     entry.periods[static_cast<size_t>(column)] += t.count;
-  });
-  if (!status) return status.error();
+  };
 
-  tally.records = records;
+  platform::Result<uint64_t> records = board.RecordCount(request.kind);
+  if (!records) return records.error();
+  const size_t parts = request.also ? 1 : PartsFor(*records, request.threads);
+  std::vector<std::unique_ptr<RowTable>> tables;
+  for (size_t part = 0; part < parts; ++part)
+    tables.push_back(std::make_unique<RowTable>(columns, trend));
+  std::vector<platform::Status> statuses(parts);
+  std::vector<uint64_t> read(parts, 0);
+  std::vector<char> out_of_memory(parts, 0);
+  auto sum_part = [&](size_t part) {
+    const uint64_t first = *records * part / parts;
+    const uint64_t last = *records * (part + 1) / parts;
+    try {
+      RowTable& table = *tables[part];
+      uint64_t& counted = read[part];
+      // The last part reads on to the end, whatever came meanwhile.
+      statuses[part] = board.StreamPart(
+          request.kind, first, part + 1 == parts ? ~uint64_t{0} : last - first,
+          [&](const AnyTally& t) {
+            ++counted;
+            sum(table, t);
+          });
+    } catch (const std::bad_alloc&) {
+      out_of_memory[part] = 1;
+    }
+  };
+  if (parts == 1) {
+    sum_part(0);
+  } else {
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < parts; ++part)
+      threads.emplace_back(sum_part, part);
+    sum_part(0);
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (size_t part = 0; part < parts; ++part) {
+    if (out_of_memory[part] != 0) throw std::bad_alloc();
+    if (!statuses[part]) return statuses[part].error();
+  }
+  // The parts in file order: a name new to the first table joins it in the
+  // order of its first appearance, so the rows keep that order.
+  RowTable& table = *tables[0];
+  for (size_t part = 1; part < parts; ++part) {
+    table.Merge(tables[part]->entries());
+    tables[part].reset();
+  }
+  uint64_t records_read = 0;
+  for (uint64_t n : read) records_read += n;
+
+  tally.records = records_read;
   tally.period_totals.assign(columns, 0);
   tally.rows.reserve(table.entries().size());
   for (RowTable::Entry& entry : table.entries()) {

@@ -88,6 +88,9 @@ struct TallyRequest {
   // Told of every record counted, so that one reading of the file also
   // yields the caller's own sums.
   CountedRecordVisit also{};
+  // Threads that sum parts of the file at once; 0 chooses by the file's size
+  // and the machine. With `also` there is one.
+  size_t threads = 0;
 };
 
 struct RangeTally {
@@ -139,12 +142,20 @@ class BoardReader {
 
   // The same visit, without a call per record: the loop the report runs.
   template <typename Visit>
-  [[nodiscard]] platform::Status Stream(Kind kind, Visit&& visit);
+  [[nodiscard]] platform::Status Stream(Kind kind, Visit&& visit) {
+    return StreamPart(kind, 0, ~uint64_t{0}, visit);
+  }
+  // Records first + 1 to first + count only (fewer at the end of the file).
+  // Parts of one file may be streamed on several threads at once.
+  template <typename Visit>
+  [[nodiscard]] platform::Status StreamPart(Kind kind, uint64_t first,
+                                            uint64_t count, Visit&& visit);
 
  private:
   platform::RandomFile& File(Kind kind);
   [[nodiscard]] platform::Status ReadBlocks(
-      Kind kind, const std::function<void(const char*, size_t)>& block);
+      Kind kind, uint64_t first, uint64_t count,
+      const std::function<void(const char*, size_t)>& block);
 
   platform::FileSystem& fs_;
   std::string prefix_;
@@ -186,10 +197,11 @@ inline AnyTally DecodeAnyTally(Kind kind, const char* in, uint64_t number) {
 }
 
 template <typename Visit>
-platform::Status BoardReader::Stream(Kind kind, Visit&& visit) {
+platform::Status BoardReader::StreamPart(Kind kind, uint64_t first,
+                                         uint64_t count, Visit&& visit) {
   const size_t length = FactsOf(kind).record_length;
-  uint64_t number = 0;
-  return ReadBlocks(kind, [&](const char* bytes, size_t size) {
+  uint64_t number = first;
+  return ReadBlocks(kind, first, count, [&](const char* bytes, size_t size) {
     if (kind == Kind::Sources) {
       for (size_t at = 0; at + length <= size; at += length)
         visit(DecodeAnyTally(Kind::Sources, bytes + at, ++number));

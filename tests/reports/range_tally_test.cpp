@@ -7,8 +7,10 @@
 #include <map>
 #include <tuple>
 
+#include "platform/real_file_system.hpp"
 #include "reports/modern_fixture.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/temp_dir.hpp"
 
 namespace zorvikan::reports {
 namespace {
@@ -184,6 +186,55 @@ TEST(RangeTallyTest, NetworkNamesAreTheThirdWordOfTheirLines) {
                 {"4", "FidoNet"}, {"12", "LinuxNet"}, {"9", "Local"}}));
   EXPECT_EQ(ParseNetworkNames("4 4 First\n4 4 Second\nshort\n123 4 Long\n"),
             (std::map<std::string, std::string>{{"4", "First"}}));
+}
+
+}  // namespace
+}  // namespace zorvikan::reports
+
+namespace zorvikan::reports {
+namespace {
+
+// A big file is summed in parts on several threads: the rows, their order
+// and every sum are those of one reading from the start.
+TEST(RangeTallyTest, PartsSummedAtOnceGiveWhatOneReadingGives) {
+  testing::TempDir dir;
+  std::vector<testing::FixtureTally> tallies;
+  for (int round = 0; round < 50; ++round) {
+    for (const testing::FixtureTally& t : testing::ModernAreaTallies())
+      tallies.push_back(t);
+  }
+  dir.Write("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(tallies));
+  testing::CurrentDirectory here(dir.path());
+  platform::RealFileSystem fs;
+  auto board = BoardReader::Open(fs, "");
+  ASSERT_TRUE(board);
+  auto sums = [&](size_t threads, Grouping grouping) {
+    TallyRequest request{
+        Kind::Areas, {Day(2024, 1, 6), Day(2024, 3, 15)}, {}, grouping};
+    request.threads = threads;
+    auto tally = TallyRange(*board, request);
+    EXPECT_TRUE(tally);
+    std::vector<std::string> rows;
+    for (const TallyRow& row : tally->rows) {
+      std::string text = row.network + "/" + row.name + " " +
+                         std::to_string(row.first_record) + " " +
+                         std::to_string(row.count) + " " +
+                         std::to_string(row.previous) + " " +
+                         std::to_string(row.last_day);
+      for (int64_t n : row.periods) text += " " + std::to_string(n);
+      rows.push_back(text);
+    }
+    rows.push_back(std::to_string(tally->total) + " " +
+                   std::to_string(tally->records));
+    return rows;
+  };
+  for (Grouping grouping : {Grouping::None, Grouping::Week}) {
+    const auto one = sums(1, grouping);
+    EXPECT_EQ(one.back(), "2350 700");  // 47 a round, 14 records a round
+    for (size_t threads : {2, 3, 7, 64}) {
+      EXPECT_EQ(sums(threads, grouping), one) << threads;
+    }
+  }
 }
 
 }  // namespace
