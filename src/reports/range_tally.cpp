@@ -8,6 +8,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/worker_pool.hpp"
 #include "store/name_key.hpp"
 #include "store/types.hpp"
 
@@ -114,14 +115,14 @@ class RowTable {
 };
 
 // Parts of a file summed at once: one per million records, no more than the
-// machine has cores, at most eight.
+// CPUs the process may run on, at most eight.
 size_t PartsFor(uint64_t records, size_t asked) {
   if (asked > 0) {
     return static_cast<size_t>(
         std::clamp<uint64_t>(asked, 1, std::max<uint64_t>(records, 1)));
   }
   constexpr uint64_t kRecordsPerPart = 1'000'000;
-  const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const uint64_t cores = std::max<size_t>(1, platform::UsableCpus());
   return static_cast<size_t>(
       std::min<uint64_t>({records / kRecordsPerPart + 1, cores, 8}));
 }
