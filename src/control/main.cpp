@@ -1,12 +1,10 @@
 // Builds the real file system, clock, screen and window, and runs the program.
-#include <malloc.h>
-#include <unistd.h>
-
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "control/vuzivuv.hpp"
+#include "platform/memory.hpp"
 #include "platform/real_file_system.hpp"
 #include "platform/signals.hpp"
 #include "ui/window_factory.hpp"
@@ -14,26 +12,17 @@
 int main(int argc, char** argv) {
   using namespace zorvikan;
   platform::KeepRunningPastFileSizeLimit();
-  // The heaps grow in large steps, and large blocks come from them too: each
-  // step, and each block mapped and unmapped on its own, takes the address
-  // space's lock, and every thread counting a big log that touches a new
-  // page waits for it.
-  mallopt(M_TOP_PAD, 32 << 20);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  // One heap for all threads: the threads that count a log of millions of
-  // distinct names allocate their dictionaries and the calling thread frees
-  // them, which with a heap per thread leaves each thread's heap holding
-  // freed memory that the others could have used.
-  mallopt(M_ARENA_MAX, 1);
-  platform::FdSink out(STDOUT_FILENO, "stdout");
-  platform::FdSink err_fd(STDERR_FILENO, "stderr");
+  platform::SetUpHeap();
+  platform::FdSink out(platform::kStandardOutput, "stdout");
+  platform::FdSink err_fd(platform::kStandardError, "stderr");
   // Diagnostics name files, whose names are bytes from disk.
-  platform::TerminalSafeSink err(err_fd,
-                                 platform::DetectScreenTraits(STDERR_FILENO));
+  platform::TerminalSafeSink err(
+      err_fd, platform::DetectScreenTraits(platform::kStandardError));
   try {
     platform::RealFileSystem fs;
     platform::SystemClock clock;
-    platform::Screen screen(out, platform::DetectScreenTraits(STDOUT_FILENO));
+    platform::Screen screen(
+        out, platform::DetectScreenTraits(platform::kStandardOutput));
     control::Services services{
         fs, clock, screen, err,
         [&] { return ui::MakeStatusWindow(screen, clock); },

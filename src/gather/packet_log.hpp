@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "gather/find_byte.hpp"
+#include "platform/find_byte.hpp"
 
 namespace zorvikan::gather {
 
@@ -31,9 +31,9 @@ inline std::optional<PacketMessage> ParsePacketLine(std::string_view line) {
       rest.starts_with("NETMAIL")) {
     return {};
   }
-  const size_t close = FindByte(line, '}', kCloseFromIndex);
+  const size_t close = platform::FindByte(line, '}', kCloseFromIndex);
   if (close == std::string_view::npos) return {};
-  const size_t arrow = FindByte(line, '>', close + 1);
+  const size_t arrow = platform::FindByte(line, '>', close + 1);
   if (arrow == std::string_view::npos) return {};
   PacketMessage message;
   message.area = line.substr(kAreaIndex, close - kAreaIndex);

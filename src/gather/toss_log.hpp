@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "gather/find_byte.hpp"
+#include "platform/find_byte.hpp"
 
 namespace zorvikan::gather {
 
@@ -25,12 +25,12 @@ inline TossLine ParseTossLine(std::string_view line) {
   constexpr size_t kAreaIndex = 24;   // column 25
   TossLine parsed;
   if (line.size() <= kBraceIndex || line[kBraceIndex] != '{') return parsed;
-  const size_t close = FindByte(line, '}', kAreaIndex);
+  const size_t close = platform::FindByte(line, '}', kAreaIndex);
   if (close == std::string_view::npos) return parsed;
   parsed.area = line.substr(kAreaIndex, close - kAreaIndex);
   // The column right after "}" is not part of the address.
   const size_t node_start = close + 2;
-  const size_t space = FindByte(line, ' ', node_start);
+  const size_t space = platform::FindByte(line, ' ', node_start);
   if (space != std::string_view::npos) {
     parsed.node = line.substr(node_start, space - node_start);
   }

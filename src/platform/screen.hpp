@@ -36,6 +36,10 @@ class StringSink final : public Sink {
 // write that fails (a full disk, a closed pipe) is kept as the status, named
 // `name`, and nothing more is written: the program goes on with its work and
 // reports the failure at its end.
+// The descriptors of standard output and standard error.
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 class FdSink final : public Sink {
  public:
   FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}

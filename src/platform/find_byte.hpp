@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace zorvikan::gather {
+namespace zorvikan::platform {
 
 // As text.find(c, from).
 inline size_t FindByte(std::string_view text, char c, size_t from) {
@@ -27,4 +27,4 @@ inline size_t FindByte(std::string_view text, char c, size_t from) {
   return text.find(c, from);
 }
 
-}  // namespace zorvikan::gather
+}  // namespace zorvikan::platform
