@@ -2,6 +2,7 @@
 // failed action was about, and the host's errno for the message.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,22 +47,32 @@ Error MakeError(int number, std::string path, std::string context = {});
 // The platform's own text for an error number ("File not found").
 const char* ErrorNumberText(int number);
 
+// Costs one pointer, null on success; an error is kept on the heap.
 class [[nodiscard]] Status {
  public:
-  // Written out, not defaulted: `Status{}` then only marks the error absent
-  // instead of zeroing all of it, and the counting of a log makes one for
-  // every line.
-  Status() noexcept {}  // NOLINT(modernize-use-equals-default)
-  Status(Error error)
-      : error_(std::move(error)) {}  // NOLINT: implicit by design
+  Status() noexcept = default;
+  Status(Error error)  // NOLINT: implicit by design
+      : error_(std::make_unique<Error>(std::move(error))) {}
+  Status(const Status& other)
+      : error_(other.error_ ? std::make_unique<Error>(*other.error_)
+                            : nullptr) {}
+  Status& operator=(const Status& other) {
+    if (this != &other) {
+      error_ = other.error_ ? std::make_unique<Error>(*other.error_) : nullptr;
+    }
+    return *this;
+  }
+  Status(Status&&) noexcept = default;
+  Status& operator=(Status&&) noexcept = default;
+  ~Status() = default;
   static Status Ok() { return {}; }
 
-  bool ok() const { return !error_.has_value(); }
+  bool ok() const { return error_ == nullptr; }
   explicit operator bool() const { return ok(); }
   const Error& error() const { return *error_; }
 
  private:
-  std::optional<Error> error_;
+  std::unique_ptr<Error> error_;
 };
 
 template <typename T>
