@@ -39,6 +39,20 @@ class DailyByNetwork {
         count;
   }
 
+  // Adds the sums of another part of the same range.
+  void AddAll(const DailyByNetwork& other) {
+    for (size_t i = 0; i < other.ids_.size(); ++i) {
+      const std::string& id = other.ids_[i];
+      const std::array<char, 2> field = {id.empty() ? ' ' : id[0],
+                                         id.size() < 2 ? ' ' : id[1]};
+      for (size_t day = 0; day < other.days_[i].size(); ++day) {
+        if (other.days_[i][day] != 0)
+          Add(range_.first + static_cast<int64_t>(day), field,
+              other.days_[i][day]);
+      }
+    }
+  }
+
   const std::vector<std::string>& ids() const { return ids_; }
   const std::vector<std::vector<int64_t>>& days() const { return days_; }
 
@@ -71,12 +85,22 @@ platform::Result<KindTally> TallyKindOnce(BoardReader& board, Kind kind,
     tally_request.grouping = Grouping::Day;  // columns of our own
     tally_request.periods = quiet_columns;
   }
+  // Each part of the file the tally sums on a thread of its own has its
+  // own daily sums, added up at the end.
+  std::vector<DailyByNetwork> part_days;
+  tally_request.threads = request.threads;
   if (daily != nullptr) {
-    tally_request.also = [daily](int64_t day, const std::array<char, 2>& id,
-                                 int64_t count) { daily->Add(day, id, count); };
+    platform::Result<uint64_t> records = board.RecordCount(kind);
+    if (!records) return records.error();
+    tally_request.threads = TallyParts(*records, request.threads);
+    part_days.assign(tally_request.threads, DailyByNetwork(request.range));
+    tally_request.also =
+        [&part_days](size_t part, int64_t day, const std::array<char, 2>& id,
+                     int64_t count) { part_days[part].Add(day, id, count); };
   }
   platform::Result<RangeTally> tally = TallyRange(board, tally_request);
   if (!tally) return tally.error();
+  for (const DailyByNetwork& part : part_days) daily->AddAll(part);
 
   KindTally result;
   result.ranking.total = tally->total;

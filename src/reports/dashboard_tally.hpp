@@ -31,6 +31,9 @@ struct DashboardRequest {
   // The three files read at once, each on a thread of its own; a file system
   // that is not safe to share between threads (a test's) needs false.
   bool in_parallel = true;
+  // Threads that sum parts of each file at once; 0 chooses by the files'
+  // sizes and the machine.
+  size_t threads = 0;
 };
 
 // Messages in are the echo areas' (toss logs), messages out the destination

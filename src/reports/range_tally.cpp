@@ -129,6 +129,10 @@ size_t PartsFor(uint64_t records, size_t asked) {
 
 }  // namespace
 
+size_t TallyParts(uint64_t records, size_t threads) {
+  return PartsFor(records, threads);
+}
+
 const KindFacts& FactsOf(Kind kind) {
   return kFacts[static_cast<size_t>(kind)];
 }
@@ -265,13 +269,13 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
     }
   }
 
-  auto sum = [&](RowTable& table, const AnyTally& t) {
+  auto sum = [&](RowTable& table, size_t part, const AnyTally& t) {
     if (t.day < low || t.day > range.last) return;
     if (!request.networks(t.network)) return;
     RowTable::Entry& entry = table.Find(t);
     if (range.Holds(t.day)) {
       entry.last_day = std::max<int64_t>(entry.last_day, t.day);
-      if (request.also) request.also(t.day, t.network, t.count);
+      if (request.also) request.also(part, t.day, t.network, t.count);
     }
     if (!trend) {
       entry.count += t.count;
@@ -286,7 +290,7 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
 
   platform::Result<uint64_t> records = board.RecordCount(request.kind);
   if (!records) return records.error();
-  const size_t parts = request.also ? 1 : PartsFor(*records, request.threads);
+  const size_t parts = PartsFor(*records, request.threads);
   std::vector<std::unique_ptr<RowTable>> tables;
   for (size_t part = 0; part < parts; ++part)
     tables.push_back(std::make_unique<RowTable>(columns, trend));
@@ -304,7 +308,7 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
           request.kind, first, part + 1 == parts ? ~uint64_t{0} : last - first,
           [&](const AnyTally& t) {
             ++counted;
-            sum(table, t);
+            sum(table, part, t);
           });
     } catch (const std::bad_alloc&) {
       out_of_memory[part] = 1;

@@ -72,9 +72,13 @@ struct TallyRow {
   int64_t last_day = 0;  // the last day of the range it has a record on
 };
 
-// Every record the tally counts: its day, its NetworkId as stored, its count.
-using CountedRecordVisit = std::function<void(
-    int64_t day, const std::array<char, 2>& network, int64_t count)>;
+// Every record the tally counts: the part of the file it is in (0 to the
+// parts less one; see TallyParts), its day, its NetworkId as stored, its
+// count. The parts are summed at once on threads of their own, so the visit
+// must keep each part's sums apart.
+using CountedRecordVisit =
+    std::function<void(size_t part, int64_t day,
+                       const std::array<char, 2>& network, int64_t count)>;
 
 struct TallyRequest {
   Kind kind = Kind::Areas;
@@ -89,9 +93,13 @@ struct TallyRequest {
   // yields the caller's own sums.
   CountedRecordVisit also{};
   // Threads that sum parts of the file at once; 0 chooses by the file's size
-  // and the machine. With `also` there is one.
+  // and the machine.
   size_t threads = 0;
 };
+
+// The parts a tally of a file of `records` records is summed in, for the
+// threads asked for (0: chosen by the file's size and the machine).
+size_t TallyParts(uint64_t records, size_t threads);
 
 struct RangeTally {
   Kind kind = Kind::Areas;

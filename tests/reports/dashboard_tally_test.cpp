@@ -7,8 +7,10 @@
 
 #include <tuple>
 
+#include "platform/real_file_system.hpp"
 #include "reports/modern_fixture.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/temp_dir.hpp"
 
 namespace zorvikan::reports {
 namespace {
@@ -187,6 +189,47 @@ TEST(DashboardTallyTest, OnlyTheQuietNamesWithMostEarlierTrafficAreListed) {
   EXPECT_EQ(model.gone_quiet[0].name, "SYSOP");
   EXPECT_EQ(model.gone_quiet[1].name, "21:1/100");
   EXPECT_EQ(model.quiet_left_out, 1u);
+}
+
+// On the real disk the three files are read at once, each in parts on
+// threads of their own; the numbers are those of one reading after another.
+TEST(DashboardTallyTest, FilesReadAtOnceInPartsGiveTheNumbersOfOneReading) {
+  Board board;
+  DashboardRequest request = NinetyDays(3);
+  request.range = {Day(2024, 2, 15), Day(2024, 3, 15)};
+  const DashboardModel one = board.Tally(request);
+
+  testing::TempDir dir;
+  dir.Write("vtraf2.dat", testing::ModernAreaFile());
+  dir.Write("vtraf1.dat", testing::ModernSourceFile());
+  dir.Write("vtraf3.dat", testing::ModernDestinationFile());
+  platform::RealFileSystem fs;
+  auto reader = BoardReader::Open(fs, dir.path().string() + "/");
+  ASSERT_TRUE(reader);
+  for (const size_t threads : {1, 2, 5}) {
+    SCOPED_TRACE(threads);
+    request.in_parallel = true;
+    request.threads = threads;
+    auto model = TallyDashboard(*reader, request);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(RankedOf(model->areas), RankedOf(one.areas));
+    EXPECT_EQ(model->areas.others, one.areas.others);
+    EXPECT_EQ(RankedOf(model->sources), RankedOf(one.sources));
+    EXPECT_EQ(RankedOf(model->destinations), RankedOf(one.destinations));
+    EXPECT_EQ(model->daily_in, one.daily_in);
+    EXPECT_EQ(model->daily_out, one.daily_out);
+    ASSERT_EQ(model->networks.size(), one.networks.size());
+    for (size_t i = 0; i < one.networks.size(); ++i) {
+      EXPECT_EQ(model->networks[i].id, one.networks[i].id);
+      EXPECT_EQ(model->networks[i].daily_in, one.networks[i].daily_in);
+      EXPECT_EQ(model->networks[i].daily_out, one.networks[i].daily_out);
+    }
+    ASSERT_EQ(model->gone_quiet.size(), one.gone_quiet.size());
+    for (size_t i = 0; i < one.gone_quiet.size(); ++i) {
+      EXPECT_EQ(model->gone_quiet[i].name, one.gone_quiet[i].name);
+      EXPECT_EQ(model->gone_quiet[i].last_day, one.gone_quiet[i].last_day);
+    }
+  }
 }
 
 TEST(DashboardTallyTest, QuietColumnsSplitTheRangeOrNeedEnoughDays) {
