@@ -114,17 +114,18 @@ class RowTable {
   store::NameIndex index_;
 };
 
-// Parts of a file summed at once: one per million records, no more than the
-// CPUs the process may run on, at most eight.
+// Parts of a file summed at once: one for a file under a million records,
+// else as many as the CPUs the process may run on, at most eight. The count
+// does not grow with the records, and neither does the memory (a table per
+// part, each of no more names than the file holds).
 size_t PartsFor(uint64_t records, size_t asked) {
   if (asked > 0) {
     return static_cast<size_t>(
         std::clamp<uint64_t>(asked, 1, std::max<uint64_t>(records, 1)));
   }
-  constexpr uint64_t kRecordsPerPart = 1'000'000;
-  const uint64_t cores = std::max<size_t>(1, platform::UsableCpus());
-  return static_cast<size_t>(
-      std::min<uint64_t>({records / kRecordsPerPart + 1, cores, 8}));
+  constexpr uint64_t kParallelRecords = 1'000'000;
+  if (records < kParallelRecords) return 1;
+  return std::clamp<size_t>(platform::UsableCpus(), 1, 8);
 }
 
 }  // namespace
