@@ -303,7 +303,9 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
     const uint64_t last = *records * (part + 1) / parts;
     try {
       RowTable& table = *tables[part];
-      uint64_t& counted = read[part];
+      // Counted here and stored once: counters of the parts side by side
+      // would share a cache line that every thread writes to.
+      uint64_t counted = 0;
       // The last part reads on to the end, whatever came meanwhile.
       statuses[part] = board.StreamPart(
           request.kind, first, part + 1 == parts ? ~uint64_t{0} : last - first,
@@ -311,6 +313,7 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
             ++counted;
             sum(table, part, t);
           });
+      read[part] = counted;
     } catch (const std::bad_alloc&) {
       out_of_memory[part] = 1;
     }
