@@ -2,9 +2,7 @@
 // is still being written the status window is on screen; afterwards the
 // terminal is as it was, with the run's outcome printed below what was there.
 // Escape sequences in names are shown, never obeyed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,16 +75,6 @@ std::string SysPaths() {
   return record;
 }
 
-// Opens the write end of a FIFO once the program has opened its read end.
-int OpenWriter(const std::string& fifo) {
-  for (int i = 0; i < 200; ++i) {
-    int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) return fd;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
-
 TEST(TerminalEndToEndTest, ShowsTheWindowDuringARunAndRestoresTheTerminal) {
   ASSERT_TRUE(testing::OnPath("tmux"))
       << "tmux is not installed (scripts/setup installs it)";
@@ -98,23 +86,28 @@ TEST(TerminalEndToEndTest, ShowsTheWindowDuringARunAndRestoresTheTerminal) {
   board.Write("DATA/networks.lst", "1 4\r\n");
   board.Write("AREAS/FIDO_SYSOPS.NET", "1=\r\n");
   board.Write("VFIDO0.TOS", "");
+  board.Write("VFIDO1.TOS",
+              "12-21-95 21:45:01 Toss {FIDO_SYSOPS} 1:234/567 0001\r\n");
   board.Write("VFIDO0.pac", "Exp {FIDO_SYSOPS} #1 > 1:234/1\r\n");
   board.Write("VFIDO1.pac", "");
-  const std::string fifo = (board.path() / "VFIDO1.TOS").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
+  // The run is held once the toss logs are counted, when it first opens a
+  // packet log.
+  ASSERT_TRUE(testing::OnPath("strace")) << testing::kNeedStrace;
+  // The subshell becomes the program, whose process id it leaves behind.
+  board.Write("run.sh", "cd '" + board.path().string() +
+                            "'\n"
+                            "echo before the run\n"
+                            "(echo $BASHPID >held.pid; exec env "
+                            "LC_ALL=C.UTF-8 " +
+                            testing::HoldFirstOpen(
+                                "VFIDO0.pac", 120000,
+                                "'" + std::string(ZORVIKAN_BINARY) + "'") +
+                            ")\n"
+                            "echo exit status $?\n"
+                            "sleep 60\n");
   Tmux tmux;
-  tmux.Start("cd '" + board.path().string() +
-             "'; echo before the run; LC_ALL=C.UTF-8 '" + ZORVIKAN_BINARY +
-             "'; echo exit status \\$?; sleep 60");
-  const int writer = OpenWriter(fifo);
-  ASSERT_GE(writer, 0) << "the program never opened VFIDO1.TOS:\n"
-                       << tmux.Screen();
-  const std::string line =
-      "12-21-95 21:45:01 Toss {FIDO_SYSOPS} 1:234/567 0001\r\n";
-  ASSERT_EQ(::write(writer, line.data(), line.size()),
-            static_cast<ssize_t>(line.size()));
-
+  tmux.Start("bash '" + (board.path() / "run.sh").string() + "'");
   EXPECT_TRUE(tmux.WaitFor(
       {"ZORVIKAN - VFIDO Traffic Report 1.05+", "Tossed IN", "Tossed OUT",
        "To Area:", "From Area:", "Msgs tossed:", "FIDO_SYSOPS", "1:234/567"}))
@@ -122,7 +115,7 @@ TEST(TerminalEndToEndTest, ShowsTheWindowDuringARunAndRestoresTheTerminal) {
   EXPECT_EQ(tmux.Screen().find("before the run"), std::string::npos)
       << tmux.Screen();
 
-  ::close(writer);
+  ASSERT_TRUE(testing::ReleaseHeldOpen(std::stoi(board.Read("held.pid"))));
   ASSERT_TRUE(tmux.WaitFor({"exit status 0"})) << tmux.Screen();
   const std::string after = tmux.Screen();
   const size_t before = after.find("before the run");

@@ -5,10 +5,8 @@
 // that cannot get the lock in time ends with its error line and writes
 // nothing.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@
 #include "reliability/same_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/program_run.hpp"
 #include "support/recording_window.hpp"
 
 namespace zorvikan {
@@ -78,17 +77,21 @@ TEST(ConcurrentRunsTest, ALockNotFreedInTimeEndsTheRunBeforeAnyChange) {
 // The built program, started in the background with its output in files.
 class Background {
  public:
+  // With `held` set the run's first open of that file is held back
+  // `held_ms` milliseconds.
   Background(const fs::path& dir, const std::string& argument,
-             const fs::path& out)
+             const fs::path& out, const std::string& held = {}, int held_ms = 0)
       : out_(out) {
+    std::string program = "'" + std::string(ZORVIKAN_BINARY) + "' " + argument;
+    if (!held.empty()) program = testing::HoldFirstOpen(held, held_ms, program);
     // At the same fixed date as the other runs of these tests.
     std::string command =
-        "cd '" + dir.string() + "' && exec env LC_ALL=C TZ=UTC LD_PRELOAD=" +
+        "cd '" + dir.string() + "' && exec >'" + out.string() + "' 2>'" +
+        out.string() + ".err' </dev/null env LC_ALL=C TZ=UTC LD_PRELOAD=" +
         testing::kFaketimeLibrary +
         " FAKETIME='1995-12-22 08:00:00' FAKETIME_DONT_FAKE_MONOTONIC=1 "
-        "NO_FAKE_STAT=1 ASAN_OPTIONS=verify_asan_link_order=0 '" +
-        ZORVIKAN_BINARY + "' " + argument + " >'" + out.string() + "' 2>'" +
-        out.string() + ".err' </dev/null";
+        "NO_FAKE_STAT=1 ASAN_OPTIONS=verify_asan_link_order=0 " +
+        program;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
@@ -161,17 +164,6 @@ bool WaitUntil(Ready ready) {
   return false;
 }
 
-// Ends a reader's wait on a FIFO without writing to it (a write would change
-// the FIFO's time, and so its key): the reader sees an empty log.
-bool CloseFifoFor(const fs::path& fifo) {
-  return WaitUntil([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  });
-}
-
 TEST(ConcurrentRunsTest, TwoGatheringRunsAtOnceCountEveryLogOnce) {
   TempDir reference;
   testing::WriteFaultBoard(reference);
@@ -182,15 +174,15 @@ TEST(ConcurrentRunsTest, TwoGatheringRunsAtOnceCountEveryLogOnce) {
 
   TempDir board;
   testing::WriteFaultBoard(board);
-  const fs::path fifo = board.path() / "VFIDO1.TOS";
-  fs::remove(fifo);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  testing::SetModified(fifo, "1995-12-21 21:45:00");
+  board.Write("VFIDO1.TOS", "");
+  testing::SetModified(board.path() / "VFIDO1.TOS", "1995-12-21 21:45:00");
   TempDir outputs;
 
-  // The first run takes the lock, then waits on its first toss log, which
+  // The first run takes the lock, then is held on its first toss log, which
   // it opens only after the lock.
-  Background first(board.path(), "", outputs.path() / "first");
+  ASSERT_TRUE(testing::OnPath("strace")) << testing::kNeedStrace;
+  Background first(board.path(), "", outputs.path() / "first", "VFIDO1.TOS",
+                   120000);
   ASSERT_TRUE(WaitUntil([&] { return HasOpen(first.pid(), "zorvikan.lck"); }))
       << first.Err();
 
@@ -207,12 +199,11 @@ TEST(ConcurrentRunsTest, TwoGatheringRunsAtOnceCountEveryLogOnce) {
   EXPECT_TRUE(first.Running());
   EXPECT_TRUE(second.Running());
 
-  ASSERT_TRUE(CloseFifoFor(fifo));
+  ASSERT_TRUE(testing::ReleaseHeldOpen(first.pid()));
   EXPECT_EQ(first.Wait(), 0) << first.Err();
   EXPECT_EQ(first.Err(), "");
   // The second run gets the lock, opens the first toss log as every run
   // does, and finds both toss logs counted.
-  ASSERT_TRUE(CloseFifoFor(fifo));
   EXPECT_EQ(second.Wait(), 0) << second.Err();
   EXPECT_EQ(second.Err(), "");
   EXPECT_EQ(second.Out(),

@@ -2,12 +2,14 @@
 #include "support/program_run.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,30 @@ ProgramRun RunProgram(const std::filesystem::path& dir,
   run.err = Slurp(err_file);
   std::filesystem::remove(err_file);
   return run;
+}
+
+std::string HoldFirstOpen(const std::string& opened, int delay_ms,
+                          const std::string& program_and_arguments) {
+  // -D: strace traces from a process of its own, so that the program is the
+  // process that was started. Its messages go to the /dev/null behind the
+  // command; the program gets the standard error from before, kept on 3.
+  return "strace -D -qq -f -o /dev/null -e trace=openat -e "
+         "inject=openat:delay_enter=" +
+         std::to_string(static_cast<long long>(delay_ms) * 1000) +
+         ":when=1 -P '" + opened +
+         "' -- /bin/sh -c 'exec \"$0\" \"$@\" 2>&3 3>&-' " +
+         program_and_arguments + " 3>&2 2>/dev/null";
+}
+
+bool ReleaseHeldOpen(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("TracerPid:")) continue;
+    const int tracer = std::atoi(line.c_str() + std::strlen("TracerPid:"));
+    return tracer > 0 && ::kill(tracer, SIGKILL) == 0;
+  }
+  return false;
 }
 
 void SetModified(const std::filesystem::path& file,

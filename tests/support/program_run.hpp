@@ -27,6 +27,25 @@ ProgramRun RunProgram(const std::filesystem::path& dir,
                       const std::string& fake_time = {},
                       const std::string& environment = {});
 
+// A shell command that runs `program_and_arguments` (quoted for the shell)
+// under strace with its first open of `opened` (the path as the program
+// spells it) held back `delay_ms` milliseconds, or until ReleaseHeldOpen: a
+// run held at a chosen point while a test looks at it. The program keeps its
+// process id, its standard error and its exit status; strace's own messages
+// are dropped. Redirections of the program's output go in front of the
+// command ("2>err command"), not behind it.
+std::string HoldFirstOpen(const std::string& opened, int delay_ms,
+                          const std::string& program_and_arguments);
+
+// Lets the program of process `pid`, held by HoldFirstOpen, go on at once:
+// its tracer is ended, which detaches it. False when no tracer holds it.
+bool ReleaseHeldOpen(int pid);
+
+// The message a test that holds a run fails with when strace is missing.
+inline constexpr char kNeedStrace[] =
+    "strace is not installed: tests that hold a run at a chosen point need it "
+    "(Debian package strace; scripts/setup installs it)";
+
 // Sets a file's modification time (UTC), as the tosser writing it then would.
 void SetModified(const std::filesystem::path& file,
                  const std::string& utc_time);
