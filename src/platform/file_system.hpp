@@ -89,6 +89,11 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// Files are regular files: a FIFO, a device or a directory where a file is
+// opened or sized is an error (kPathFileAccessError, "not a regular file"),
+// met without blocking. A file that is created or emptied (OpenOutput,
+// OpenAppend, a file that OpenRandom or Lock creates) is never reached
+// through a symbolic link; one in its place is an error of the same number.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

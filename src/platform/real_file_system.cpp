@@ -235,37 +235,113 @@ bool NamesFile(const std::string& host_path, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-// Finds the entry of `dir` whose name equals `name` without regard to case.
-std::optional<std::string> FindIgnoringCase(const std::string& dir,
-                                            const std::string& name) {
-  DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (handle == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = ::readdir(handle)) {
-    if (EqualsIgnoringCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  ::closedir(handle);
-  return found;
+// The next entry of an open directory, or null at its end. A read that
+// fails is an error, never taken for the end: a directory listed in part
+// would lose files.
+Result<dirent*> NextEntry(DIR* handle, const std::string& path) {
+  errno = 0;
+  dirent* entry = ::readdir(handle);
+  if (entry == nullptr && errno != 0)
+    return ErrorFromErrno(path, errno, "cannot read the directory");
+  return entry;
 }
 
-// `regular_size`, when given, is set to the size of a regular file.
+// Closes a directory handle once.
+class DirectoryHandle {
+ public:
+  explicit DirectoryHandle(DIR* handle) : handle_(handle) {}
+  DirectoryHandle(const DirectoryHandle&) = delete;
+  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+  ~DirectoryHandle() {
+    if (handle_ != nullptr) ::closedir(handle_);
+  }
+  DIR* get() const { return handle_; }
+
+ private:
+  DIR* handle_;
+};
+
+// Finds the entry of `dir` whose name equals `name` without regard to case;
+// nothing when there is none, or no such directory to look in.
+Result<std::optional<std::string>> FindIgnoringCase(const std::string& dir,
+                                                    const std::string& name) {
+  const std::string opened = dir.empty() ? "." : dir;
+  DirectoryHandle handle(::opendir(opened.c_str()));
+  if (handle.get() == nullptr) return std::optional<std::string>();
+  for (;;) {
+    Result<dirent*> entry = NextEntry(handle.get(), opened);
+    if (!entry) return entry.error();
+    if (*entry == nullptr) return std::optional<std::string>();
+    if (EqualsIgnoringCase((*entry)->d_name, name))
+      return std::optional<std::string>((*entry)->d_name);
+  }
+}
+
+// Only regular files are read and written: a FIFO would block the run in
+// open() or read() for ever, a device such as /dev/zero would never end. The
+// file is opened without blocking, checked, and only then read or written.
+Error NotARegularFile(const std::string& path, const struct stat& st) {
+  return S_ISDIR(st.st_mode)
+             ? ErrorFromErrno(path, EISDIR, "not a regular file")
+             : MakeError(kPathFileAccessError, path, "not a regular file");
+}
+
+// A file the program creates or empties is never reached through a symbolic
+// link, which could point anywhere outside the board.
+Error ASymbolicLink(const std::string& path) {
+  return MakeError(kPathFileAccessError, path,
+                   "a symbolic link, not followed to write a file");
+}
+
+bool IsSymbolicLink(const std::string& host) {
+  struct stat st {};
+  return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens a regular file. `regular_size`, when given, is set to its size.
 Result<int> OpenDescriptor(const std::string& host, const std::string& path,
                            int flags,
                            std::optional<uint64_t>* regular_size = nullptr) {
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrorFromErrno(path, errno, "cannot open");
-  struct stat st {};
-  const bool stated = ::fstat(fd, &st) == 0;
-  if (stated && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return ErrorFromErrno(path, EISDIR, "cannot open");
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    // O_NOFOLLOW finds a link as ELOOP; with O_CREAT | O_EXCL, as EEXIST.
+    if ((error == ELOOP && (flags & O_NOFOLLOW) != 0) ||
+        (error == EEXIST && (flags & O_EXCL) != 0)) {
+      if (IsSymbolicLink(host)) return ASymbolicLink(path);
+    }
+    // A FIFO opened for writing without blocking and without a reader.
+    struct stat st {};
+    if (error == ENXIO && ::stat(host.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode))
+      return NotARegularFile(path, st);
+    return ErrorFromErrno(path, error, "cannot open");
   }
-  if (regular_size != nullptr && stated && S_ISREG(st.st_mode))
+  Descriptor guard(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return ErrorFromErrno(path, errno, "cannot stat");
+  if (!S_ISREG(st.st_mode)) return NotARegularFile(path, st);
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags < 0 ||
+      ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return ErrorFromErrno(path, errno, "cannot open");
+  }
+  if (regular_size != nullptr)
     *regular_size = static_cast<uint64_t>(st.st_size);
-  return fd;
+  return guard.Release();
+}
+
+// Opens an existing file (through a link, as sysops link files on purpose)
+// or, when there is none, creates it, never through a link.
+Result<int> OpenOrCreate(const std::string& host, const std::string& path,
+                         int flags) {
+  for (int attempt = 0;; ++attempt) {
+    Result<int> fd = OpenDescriptor(host, path, flags);
+    if (fd || fd.error().host_errno != ENOENT) return fd;
+    fd = OpenDescriptor(host, path, flags | O_CREAT | O_EXCL);
+    // Created by someone else in between: opened as it is, once more.
+    if (fd || fd.error().host_errno != EEXIST || attempt > 0) return fd;
+  }
 }
 
 Result<std::unique_ptr<InputFile>> OpenInputAt(const std::string& host,
@@ -341,10 +417,12 @@ Result<std::string> RealFileSystem::ResolveHostPath(
     if (component != "." && component != ".." &&
         ::lstat(candidate.c_str(), &st) != 0) {
       std::string lookup_dir = dir.empty() ? "." : dir;
-      if (std::optional<std::string> match =
-              FindIgnoringCase(lookup_dir, component)) {
+      Result<std::optional<std::string>> match =
+          FindIgnoringCase(lookup_dir, component);
+      if (!match) return match.error();
+      if (*match) {
         candidate = host;
-        candidate.append(separator).append(*match);
+        candidate.append(separator).append(**match);
       }
     }
     host = candidate;
@@ -369,8 +447,8 @@ Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(
     std::string_view path) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  Result<int> fd =
-      OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_TRUNC);
+  Result<int> fd = OpenDescriptor(*host, std::string(path),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (!fd) return fd.error();
   return std::unique_ptr<OutputFile>(
       std::make_unique<PosixOutputFile>(*fd, std::string(path), *host, true));
@@ -381,13 +459,14 @@ Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
   // An existing file is opened as it is; only a missing one is created.
+  // Neither is reached through a link.
   bool created = false;
-  Result<int> fd =
-      OpenDescriptor(*host, std::string(path), O_WRONLY | O_APPEND);
+  Result<int> fd = OpenDescriptor(*host, std::string(path),
+                                  O_WRONLY | O_APPEND | O_NOFOLLOW);
   if (!fd && fd.error().host_errno == ENOENT) {
     created = true;
-    fd =
-        OpenDescriptor(*host, std::string(path), O_WRONLY | O_CREAT | O_APPEND);
+    fd = OpenDescriptor(*host, std::string(path),
+                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
   }
   if (!fd) return fd.error();
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
@@ -398,8 +477,8 @@ Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
     std::string_view path, Access access) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CREAT;
-  Result<int> fd = OpenDescriptor(*host, std::string(path), flags);
+  const int flags = access == Access::ReadOnly ? O_RDONLY : O_RDWR;
+  Result<int> fd = OpenOrCreate(*host, std::string(path), flags);
   if (!fd) return fd.error();
   return std::unique_ptr<RandomFile>(
       std::make_unique<PosixRandomFile>(*fd, std::string(path)));
@@ -423,11 +502,15 @@ Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandomIfExists(
 
 Result<std::optional<uint64_t>> RealFileSystem::FileSize(
     std::string_view path) {
+  const auto size_of =
+      [&](const struct stat& st) -> Result<std::optional<uint64_t>> {
+    if (!S_ISREG(st.st_mode)) return NotARegularFile(std::string(path), st);
+    return std::optional<uint64_t>(static_cast<uint64_t>(st.st_size));
+  };
   // A file found as spelled is the one the search would find.
   if (Result<std::string> spelled = SpelledHostPath(path); spelled) {
     struct stat st {};
-    if (::stat(spelled->c_str(), &st) == 0)
-      return std::optional<uint64_t>(static_cast<uint64_t>(st.st_size));
+    if (::stat(spelled->c_str(), &st) == 0) return size_of(st);
   }
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
@@ -436,9 +519,7 @@ Result<std::optional<uint64_t>> RealFileSystem::FileSize(
     if (errno == ENOENT) return std::optional<uint64_t>();
     return ErrorFromErrno(std::string(path), errno, "cannot stat");
   }
-  if (S_ISDIR(st.st_mode))
-    return ErrorFromErrno(std::string(path), EISDIR, "cannot open");
-  return std::optional<uint64_t>(static_cast<uint64_t>(st.st_size));
+  return size_of(st);
 }
 
 Status RealFileSystem::Remove(std::string_view path) {
@@ -507,12 +588,15 @@ Result<std::vector<std::string>> RealFileSystem::ListDirectory(
 }
 
 Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {
-  DIR* handle = ::opendir(".");
-  if (handle == nullptr)
+  DirectoryHandle handle(::opendir("."));
+  if (handle.get() == nullptr)
     return ErrorFromErrno(".", errno, "cannot list the directory");
   std::vector<DirEntry> entries;
-  while (dirent* entry = ::readdir(handle)) {
-    std::string name = entry->d_name;
+  for (;;) {
+    Result<dirent*> entry = NextEntry(handle.get(), ".");
+    if (!entry) return entry.error();
+    if (*entry == nullptr) return entries;
+    std::string name = (*entry)->d_name;
     if (name == "." || name == "..") continue;
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
@@ -520,8 +604,6 @@ Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {
     entries.push_back(DirEntry{name, static_cast<uint64_t>(st.st_size),
                                ToLocal(st.st_mtime), S_ISDIR(st.st_mode)});
   }
-  ::closedir(handle);
-  return entries;
 }
 
 std::optional<std::string> RealFileSystem::HostPathOf(std::string_view path) {
@@ -564,7 +646,7 @@ Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(
   };
   const std::string dir = DirectoryOf(*host);
   for (;;) {
-    Result<int> fd = OpenDescriptor(*host, name, O_RDWR | O_CREAT);
+    Result<int> fd = OpenOrCreate(*host, name, O_RDWR);
     if (!fd) return fd.error();
     Descriptor file(*fd);
     while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {

@@ -49,6 +49,10 @@ struct FaultOptions {
   bool sigpipe_ignored = false;
   // More environment variables, name and value.
   std::vector<std::pair<std::string, std::string>> environment;
+  // A program (found on PATH) and its arguments that run the program in
+  // turn: strace to inject a fault, timeout(1) to bound a run that could
+  // hang.
+  std::vector<std::string> run_through;
 };
 
 struct FaultRun {
@@ -128,8 +132,8 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
   // libfaketime is preloaded directly: the faketime wrapper itself writes a
   // file in /dev/shm, which the file size limit would stop.
   const bool switch_user = options.as_run_user && RunningAsRoot();
-  std::vector<std::string> args = {switch_user ? RunUserBinary()
-                                               : std::string(ZORVIKAN_BINARY)};
+  std::vector<std::string> args = options.run_through;
+  args.push_back(switch_user ? RunUserBinary() : std::string(ZORVIKAN_BINARY));
   if (!argument.empty()) args.push_back(argument);
   const std::string fake_time = options.fake_time;
   std::vector<char*> argv;
@@ -191,7 +195,7 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
           ::setuid(user.uid) != 0)
         ::_exit(122);
     }
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out_pipe[1]);
