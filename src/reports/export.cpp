@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,9 +23,44 @@ namespace {
 constexpr size_t kFlushBytes = 1 << 20;
 constexpr uint64_t kProgressEvery = 1 << 16;
 
+// Leading and trailing spaces removed; stored names are mostly padding, so
+// the padding is skipped eight bytes at a time.
+std::string_view Trimmed(std::string_view field) {
+  size_t end = field.size();
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, field.data() + end - 8, 8);
+    if (word != 0x2020202020202020) break;
+    end -= 8;
+  }
+  while (end > 0 && field[end - 1] == ' ') --end;
+  size_t begin = 0;
+  while (begin < end && field[begin] == ' ') ++begin;
+  return field.substr(begin, end - begin);
+}
+
+// Printable ASCII but the comma and the quote: a CSV field as it stands.
+bool PlainCsv(std::string_view name) {
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == ',' || c == '"') return false;
+  }
+  return true;
+}
+
+// A name or id as a CSV field in UTF-8, spaces removed; most are plain.
+void AppendCsvName(std::string& out, std::string_view field) {
+  const std::string_view name = Trimmed(field);
+  if (PlainCsv(name)) {
+    out += name;
+    return;
+  }
+  out += CsvField(platform::Cp437NameToUtf8(name));
+}
+
 // A name or id as UTF-8, spaces removed; most are printable ASCII already.
 void AppendUtf8Name(std::string& out, std::string_view field) {
-  const std::string_view name = store::TrimSpaces(field);
+  const std::string_view name = Trimmed(field);
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) {
@@ -32,6 +69,15 @@ void AppendUtf8Name(std::string& out, std::string_view field) {
     }
   }
   out += name;
+}
+
+// The decimal digits of a number, without a string of their own.
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, value);
+  (void)error;  // 24 characters hold every 64-bit number
+  out.append(digits, end);
 }
 
 // The ISO dates of the days met, computed once per day.
@@ -166,24 +212,24 @@ platform::Result<uint64_t> ExportText(BoardReader& board,
       if (request.range && !request.range->Holds(t.day)) return;
       if (!failed.ok()) return;
       ++written;
-      name.clear();
-      AppendUtf8Name(name, t.name_field);
-      std::string network;
-      AppendUtf8Name(network, std::string_view(t.network.data(), 2));
       if (csv) {
-        out += std::to_string(t.number);
+        AppendNumber(out, t.number);
         out += ',';
         out += days.Of(t.day);
         out += ',';
         out += singular;
         out += ',';
-        out += CsvField(name);
+        AppendCsvName(out, t.name_field);
         out += ',';
-        out += CsvField(network);
+        AppendCsvName(out, std::string_view(t.network.data(), 2));
         out += ',';
-        out += std::to_string(t.count);
+        AppendNumber(out, t.count);
         out += "\r\n";
       } else {
+        name.clear();
+        AppendUtf8Name(name, t.name_field);
+        std::string network;
+        AppendUtf8Name(network, std::string_view(t.network.data(), 2));
         out += "{\"kind\":\"";
         out += singular;
         out += "\",\"record\":";
