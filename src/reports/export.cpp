@@ -72,7 +72,8 @@ void AppendUtf8Name(std::string& out, std::string_view field) {
 }
 
 // The decimal digits of a number, without a string of their own.
-void AppendNumber(std::string& out, int64_t value) {
+template <typename Integer>
+void AppendNumber(std::string& out, Integer value) {
   char digits[24];
   const auto [end, error] =
       std::to_chars(digits, digits + sizeof digits, value);
