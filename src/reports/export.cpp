@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/charset.hpp"
+#include "platform/worker_pool.hpp"
 #include "reports/report_output.hpp"
 #include "store/types.hpp"
 
@@ -143,6 +146,11 @@ class TextOutput {
   [[nodiscard]] platform::Status MaybeFlush() {
     return buffer_.size() >= kFlushBytes ? Flush() : platform::Status::Ok();
   }
+  // Writes `text` after what the buffer holds.
+  [[nodiscard]] platform::Status Put(const std::string& text) {
+    buffer_ += text;
+    return MaybeFlush();
+  }
   [[nodiscard]] platform::Status Flush() {
     if (file_ == nullptr) {
       standard_output_(buffer_);
@@ -181,6 +189,10 @@ struct Counter {
   void Step() {
     if (++done % kProgressEvery == 0 && progress) progress(done, total);
   }
+  void Add(uint64_t records) {
+    done += records;
+    if (progress) progress(done, total);
+  }
 };
 
 platform::Result<uint64_t> TotalRecords(BoardReader& board) {
@@ -193,6 +205,107 @@ platform::Result<uint64_t> TotalRecords(BoardReader& board) {
   return total;
 }
 
+// One record as a line of CSV or JSON.
+void FormatRecord(std::string& out, bool csv, std::string_view singular,
+                  DayTexts& days, const AnyTally& t) {
+  if (csv) {
+    AppendNumber(out, t.number);
+    out += ',';
+    out += days.Of(t.day);
+    out += ',';
+    out += singular;
+    out += ',';
+    AppendCsvName(out, t.name_field);
+    out += ',';
+    AppendCsvName(out, std::string_view(t.network.data(), 2));
+    out += ',';
+    AppendNumber(out, t.count);
+    out += "\r\n";
+    return;
+  }
+  std::string name;
+  AppendUtf8Name(name, t.name_field);
+  std::string network;
+  AppendUtf8Name(network, std::string_view(t.network.data(), 2));
+  out += "{\"kind\":\"";
+  out += singular;
+  out += "\",\"record\":";
+  AppendNumber(out, t.number);
+  out += ",\"day\":\"";
+  out += days.Of(t.day);
+  out += "\",\"name\":";
+  out += nlohmann::json(name).dump();
+  out += ",\"network\":";
+  out += nlohmann::json(network).dump();
+  out += ",\"count\":";
+  AppendNumber(out, t.count);
+  out += "}\n";
+}
+
+// Below this many records a file is formatted on the calling thread.
+constexpr uint64_t kParallelRecords = 1'000'000;
+
+// The records of one kind formatted in slices on several threads and
+// written in file order: memory holds one round of slices, whatever the
+// number of records.
+platform::Status FormatInParallel(BoardReader& board, Kind kind,
+                                  const ExportRequest& request,
+                                  platform::WorkerPool& pool,
+                                  std::vector<DayTexts>& days,
+                                  TextOutput& output, Counter& counter,
+                                  uint64_t& written) {
+  platform::Result<uint64_t> records = board.RecordCount(kind);
+  if (!records) return records.error();
+  const bool csv = request.format == ExportFormat::Csv;
+  const std::string_view singular = FactsOf(kind).singular;
+  const size_t workers = pool.size();
+  const uint64_t slice = std::max<uint64_t>(1, request.slice_records);
+  std::vector<std::string> texts(workers);
+  std::vector<platform::Status> statuses(workers);
+  std::vector<uint64_t> counts(workers);
+  for (uint64_t start = 0; start < *records; start += workers * slice) {
+    std::atomic<size_t> next{0};
+    const std::function<void()> task = [&] {
+      const size_t slot = next++;
+      // Built here and handed over at the end: strings side by side in one
+      // vector share cache lines that every append writes to.
+      std::string text = std::move(texts[slot]);
+      text.clear();
+      counts[slot] = 0;
+      statuses[slot] = platform::Status::Ok();
+      const uint64_t first = start + slot * slice;
+      if (first >= *records) {
+        texts[slot] = std::move(text);
+        return;
+      }
+      uint64_t count = 0;
+      try {
+        statuses[slot] = board.StreamPart(
+            kind, first, std::min(slice, *records - first),
+            [&](const AnyTally& t) {
+              if (request.range && !request.range->Holds(t.day)) return;
+              ++count;
+              FormatRecord(text, csv, singular, days[slot], t);
+            });
+      } catch (const std::bad_alloc&) {
+        statuses[slot] = platform::MakeError(platform::kOutOfMemory, "",
+                                             "formatting the export");
+      }
+      counts[slot] = count;
+      texts[slot] = std::move(text);
+    };
+    pool.Start(task);
+    pool.Wait();
+    for (size_t slot = 0; slot < workers; ++slot) {
+      if (!statuses[slot]) return statuses[slot];
+      written += counts[slot];
+      if (platform::Status put = output.Put(texts[slot]); !put) return put;
+    }
+    counter.Add(std::min<uint64_t>(workers * slice, *records - start));
+  }
+  return platform::Status::Ok();
+}
+
 platform::Result<uint64_t> ExportText(BoardReader& board,
                                       const ExportRequest& request,
                                       const ExportWriter& standard_output,
@@ -202,54 +315,36 @@ platform::Result<uint64_t> ExportText(BoardReader& board,
   const bool csv = request.format == ExportFormat::Csv;
   std::string& out = output.buffer();
   if (csv) out += "record,day,kind,name,network,count\r\n";
-  DayTexts days;
-  std::string name;
   uint64_t written = 0;
-  platform::Status failed;
-  for (Kind kind : AllKinds()) {
-    const std::string_view singular = FactsOf(kind).singular;
-    platform::Status status = board.Stream(kind, [&](const AnyTally& t) {
-      counter.Step();
-      if (request.range && !request.range->Holds(t.day)) return;
-      if (!failed.ok()) return;
-      ++written;
-      if (csv) {
-        AppendNumber(out, t.number);
-        out += ',';
-        out += days.Of(t.day);
-        out += ',';
-        out += singular;
-        out += ',';
-        AppendCsvName(out, t.name_field);
-        out += ',';
-        AppendCsvName(out, std::string_view(t.network.data(), 2));
-        out += ',';
-        AppendNumber(out, t.count);
-        out += "\r\n";
-      } else {
-        name.clear();
-        AppendUtf8Name(name, t.name_field);
-        std::string network;
-        AppendUtf8Name(network, std::string_view(t.network.data(), 2));
-        out += "{\"kind\":\"";
-        out += singular;
-        out += "\",\"record\":";
-        out += std::to_string(t.number);
-        out += ",\"day\":\"";
-        out += days.Of(t.day);
-        out += "\",\"name\":";
-        out += nlohmann::json(name).dump();
-        out += ",\"network\":";
-        out += nlohmann::json(network).dump();
-        out += ",\"count\":";
-        out += std::to_string(t.count);
-        out += "}\n";
-      }
-      if (platform::Status flushed = output.MaybeFlush(); !flushed)
-        failed = flushed;
-    });
-    if (!status) return status.error();
-    if (!failed.ok()) return failed.error();
+  const size_t workers = request.threads > 0 ? request.threads
+                         : counter.total >= kParallelRecords
+                             ? std::clamp<size_t>(platform::UsableCpus(), 1, 8)
+                             : 1;
+  if (workers > 1) {
+    platform::WorkerPool pool(workers);
+    std::vector<DayTexts> days(pool.size());
+    for (Kind kind : AllKinds()) {
+      platform::Status status = FormatInParallel(
+          board, kind, request, pool, days, output, counter, written);
+      if (!status) return status.error();
+    }
+  } else {
+    DayTexts days;
+    platform::Status failed;
+    for (Kind kind : AllKinds()) {
+      const std::string_view singular = FactsOf(kind).singular;
+      platform::Status status = board.Stream(kind, [&](const AnyTally& t) {
+        counter.Step();
+        if (request.range && !request.range->Holds(t.day)) return;
+        if (!failed.ok()) return;
+        ++written;
+        FormatRecord(out, csv, singular, days, t);
+        if (platform::Status flushed = output.MaybeFlush(); !flushed)
+          failed = flushed;
+      });
+      if (!status) return status.error();
+      if (!failed.ok()) return failed.error();
+    }
   }
   if (platform::Status closed = output.Close(); !closed) return closed.error();
   return written;

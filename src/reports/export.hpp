@@ -27,6 +27,11 @@ struct ExportRequest {
   std::string board_directory;
   std::string exported_at;  // "2024-03-15T09:00:00"
   std::string version;
+  // CSV and JSON lines of a million records or more are formatted in slices
+  // of `slice_records` on as many threads as the CPUs allow (at most 8);
+  // `threads` other than 0 asks for that many whatever the size.
+  size_t threads = 0;
+  uint64_t slice_records = 1 << 15;
 };
 
 // Where CSV and JSON lines go when there is no output file.

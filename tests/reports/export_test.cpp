@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/charset.hpp"
+#include "platform/real_file_system.hpp"
 #include "reports/modern_fixture.hpp"
 #include "support/fake_file_system.hpp"
 #include "support/temp_dir.hpp"
@@ -266,6 +267,65 @@ TEST(ExportTest, AFailedDatabaseLeavesTheOldOneAndNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+}  // namespace
+}  // namespace zorvikan::reports
+
+namespace zorvikan::reports {
+namespace {
+
+// A big export is formatted in slices on several threads and written in
+// file order: byte for byte what one thread writes.
+TEST(ExportTest, SlicesFormattedAtOnceGiveWhatOneThreadGives) {
+  testing::TempDir dir;
+  std::vector<testing::FixtureTally> areas;
+  std::vector<testing::FixtureTally> sources;
+  for (int round = 0; round < 40; ++round) {
+    for (const auto& t : testing::ModernAreaTallies()) areas.push_back(t);
+    for (const auto& t : testing::ModernSourceTallies()) sources.push_back(t);
+  }
+  dir.Write("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(areas));
+  dir.Write("vtraf1.dat",
+            testing::EncodeTallies<store::SourceNodeTally>(sources));
+  testing::CurrentDirectory here(dir.path());
+  platform::RealFileSystem fs;
+  auto board = BoardReader::Open(fs, "");
+  ASSERT_TRUE(board);
+  auto run = [&](ExportFormat format, size_t threads, uint64_t slice,
+                 std::optional<DayRange> range) {
+    ExportRequest request;
+    request.format = format;
+    request.threads = threads;
+    request.slice_records = slice;
+    request.range = range;
+    std::string out;
+    uint64_t last_done = 0;
+    auto written = ExportRecords(
+        *board, request, [&](std::string_view bytes) { out.append(bytes); },
+        [&](uint64_t done, uint64_t total) {
+          EXPECT_GE(done, last_done);
+          EXPECT_EQ(total, 720u);
+          last_done = done;
+        });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(last_done, 720u);
+    return out;
+  };
+  const std::optional<DayRange> march =
+      DayRange{Day(2024, 3, 1), Day(2024, 3, 15)};
+  for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Jsonl}) {
+    for (std::optional<DayRange> range : {std::optional<DayRange>(), march}) {
+      const std::string one = run(format, 1, 1 << 15, range);
+      EXPECT_FALSE(one.empty());
+      for (size_t threads : {2, 3, 8}) {
+        for (uint64_t slice : {1, 7, 100, 1000}) {
+          EXPECT_EQ(run(format, threads, slice, range), one)
+              << threads << " threads, slices of " << slice;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
