@@ -238,7 +238,7 @@ platform::Status Ledger::Record(
 // before the failed append.
 platform::Status Ledger::CutFailedAppend() {
   if (!append_failed_) return platform::Status::Ok();
-  auto file = fs_.OpenRandom(path_, platform::Access::ReadWrite);
+  auto file = fs_.OpenRandom(path_, platform::Access::ReadWriteNoLink);
   if (!file) return file.error();
   if (platform::Status cut = (*file)->Truncate(length_); !cut) return cut;
   if (platform::Status synced = (*file)->Sync(); !synced) return synced;

@@ -168,7 +168,7 @@ platform::Result<bool> RunJournal::Recover(store::StatisticsFiles& files) {
           }
         } else {
           auto ledger =
-              fs_.OpenRandom(ledger_path_, platform::Access::ReadWrite);
+              fs_.OpenRandom(ledger_path_, platform::Access::ReadWriteNoLink);
           if (!ledger) return ledger.error();
           if (platform::Status s = Restore(**ledger, state); !s)
             return s.error();

@@ -69,7 +69,9 @@ class RandomFile {
   virtual const std::string& path() const = 0;
 };
 
-enum class Access { ReadOnly, ReadWrite };
+// ReadWriteNoLink: read and write a file of the program's own (the ledger),
+// which is never reached through a symbolic link, as a file it appends to.
+enum class Access { ReadOnly, ReadWrite, ReadWriteNoLink };
 
 // One entry of the current directory, as the directory listing needs it.
 struct DirEntry {

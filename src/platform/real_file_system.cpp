@@ -310,11 +310,13 @@ Result<int> OpenDescriptor(const std::string& host, const std::string& path,
         (error == EEXIST && (flags & O_EXCL) != 0)) {
       if (IsSymbolicLink(host)) return ASymbolicLink(path);
     }
-    // A FIFO opened for writing without blocking and without a reader.
+    // A FIFO opened for writing without blocking and without a reader; a
+    // directory opened for writing.
     struct stat st {};
-    if (error == ENXIO && ::stat(host.c_str(), &st) == 0 &&
-        !S_ISREG(st.st_mode))
+    if ((error == ENXIO || error == EISDIR) && ::stat(host.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode)) {
       return NotARegularFile(path, st);
+    }
     return ErrorFromErrno(path, error, "cannot open");
   }
   Descriptor guard(fd);
@@ -477,7 +479,9 @@ Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
     std::string_view path, Access access) {
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  const int flags = access == Access::ReadOnly ? O_RDONLY : O_RDWR;
+  int flags = O_RDWR;
+  if (access == Access::ReadOnly) flags = O_RDONLY;
+  if (access == Access::ReadWriteNoLink) flags |= O_NOFOLLOW;
   Result<int> fd = OpenOrCreate(*host, std::string(path), flags);
   if (!fd) return fd.error();
   return std::unique_ptr<RandomFile>(

@@ -153,6 +153,7 @@ TEST(TerminalEndToEndTest, EscapeSequencesInNamesAreShownNotObeyed) {
               "cd '" + board.path().string() +
                   "'\n"
                   "unset ZORVIKAN_CHARSET\n"
+                  "export ASAN_OPTIONS=verify_asan_link_order=0\n"
                   "TERM=dumb LC_ALL=C faketime '1995-03-15 10:30:00' '" +
                   ZORVIKAN_BINARY +
                   "' /RED7 NETWORKID=4\n"

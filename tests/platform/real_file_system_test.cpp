@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,6 +230,65 @@ TEST(RealFileSystemTest, ListsADirectorysNames) {
   EXPECT_EQ(*names,
             (std::vector<std::string>{"DBNETCFG.2", "Sub", "dbnetcfg.1"}));
   EXPECT_FALSE(fs.ListDirectory("C:\\NOWHERE").ok());
+}
+
+// Only regular files are opened or sized, and without blocking: a FIFO no
+// one writes and a device are errors at once.
+TEST(RealFileSystemTest, OpensOnlyRegularFiles) {
+  TempDir dir;
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", "zero"), 0);
+  ASSERT_EQ(::mkdir("folder", 0755), 0);
+  for (const char* name : {"pipe", "zero", "folder"}) {
+    SCOPED_TRACE(name);
+    const std::vector<Error> errors = {
+        fs.OpenInput(name).error(),
+        fs.OpenRandom(name, Access::ReadWrite).error(),
+        fs.OpenRandom(name, Access::ReadOnly).error(),
+        fs.FileSize(name).error(),
+    };
+    for (const Error& error : errors) {
+      EXPECT_EQ(error.number, kPathFileAccessError);
+      EXPECT_EQ(error.path, name);
+      EXPECT_EQ(error.context, "not a regular file");
+    }
+  }
+  // Written: a FIFO without a reader, and a directory.
+  EXPECT_EQ(fs.OpenOutput("pipe").error().context, "not a regular file");
+  EXPECT_EQ(fs.OpenAppend("pipe").error().context, "not a regular file");
+  EXPECT_EQ(fs.OpenOutput("folder").error().number, kPathFileAccessError);
+}
+
+// A file that is created or emptied is never reached through a link; files
+// that exist are read and written through one.
+TEST(RealFileSystemTest, CreatesAndEmptiesNoFileThroughALink) {
+  TempDir dir;
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  dir.Write("target", "kept");
+  ASSERT_EQ(::symlink("target", "linked"), 0);
+  ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+  for (const char* name : {"linked", "dangling"}) {
+    SCOPED_TRACE(name);
+    const std::vector<Error> errors = {
+        fs.OpenOutput(name).error(),
+        fs.OpenAppend(name).error(),
+        fs.OpenRandom(name, Access::ReadWriteNoLink).error(),
+    };
+    for (const Error& error : errors) {
+      EXPECT_EQ(error.number, kPathFileAccessError);
+      EXPECT_EQ(error.context, "a symbolic link, not followed to write a file");
+    }
+  }
+  // A missing file is not created at the end of a dangling link.
+  EXPECT_FALSE(fs.OpenRandom("dangling", Access::ReadWrite).ok());
+  EXPECT_FALSE(dir.Exists("nowhere"));
+  // An existing file is opened through its link.
+  EXPECT_TRUE(fs.OpenRandom("linked", Access::ReadWrite).ok());
+  EXPECT_EQ(ReadAll(fs, "linked"), "kept");
+  EXPECT_EQ(dir.Read("target"), "kept");
 }
 
 }  // namespace zorvikan::platform

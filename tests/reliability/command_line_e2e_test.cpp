@@ -279,7 +279,7 @@ TEST(CommandLineEndToEndTest, TheDiagnosticNamesTheHostFile) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "zorvikan: C:\\VBBS\\DATA\\vtraf1.dat (" +
                          (stats / "vtraf1.dat").string() +
-                         "): cannot open: Is a directory\n");
+                         "): not a regular file: Is a directory\n");
 }
 
 }  // namespace

@@ -75,9 +75,11 @@ TEST(OddFilesTest, EveryDirectoryReadThatFailsEndsTheRun) {
     TempDir trace;
     const std::string trace_file = (trace.path() / "trace").string();
     FaultOptions options = Bounded();
+    // LeakSanitizer cannot work under ptrace.
     options.run_through.insert(
         options.run_through.end(),
-        {"strace", "-qq", "-f", "--seccomp-bpf", "-o", trace_file, "-e",
+        {"env", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+         "strace", "-qq", "-f", "--seccomp-bpf", "-o", trace_file, "-e",
          "trace=getdents64", "-e",
          "inject=getdents64:error=EIO:when=" + std::to_string(call)});
     const FaultRun run = RunUnderFault(board.path(), options);

@@ -278,7 +278,7 @@ Result<std::unique_ptr<platform::RandomFile>> FakeFileSystem::OpenRandom(
   std::shared_ptr<Node> node = FindOrCreate(p);
   if (node->is_directory) return MakeError(platform::kPathFileAccessError, p);
   return std::unique_ptr<platform::RandomFile>(std::make_unique<FakeRandom>(
-      *this, node, p, access == platform::Access::ReadWrite));
+      *this, node, p, access != platform::Access::ReadOnly));
 }
 
 Result<std::unique_ptr<platform::RandomFile>>
