@@ -166,22 +166,25 @@ check_lintian() {
   [[ -z "$tags" ]] || printf 'lintian (informational):\n%s\n' "$tags"
 }
 
-# The board of scripts/example: on the real clock a gathering run counts last
-# night's logs, and the reports of the last week show its traffic and the
-# history before it, as the fixed board does on 22 December 1995.
+# The board of scripts/example, made and run on one day (faketime holds the
+# clock, so that no midnight falls between the board and the runs): a
+# gathering run counts last night's logs, and the reports of the last week
+# show its traffic and the history before it, as the fixed board does on 22
+# December 1995.
 check_example() {
   local board="$scratch/board" binary="$build/zorvikan" out total
+  local today="2027-03-15 12:00:00"
   # The reports in code page 437 bytes, and sed reading them as bytes.
-  export LC_ALL=C
-  "$source/scripts/dated-board" "$board" || fail "scripts/dated-board"
-  out="$(cd "$board" && "$binary")" || fail "the gathering run failed: $out"
+  export LC_ALL=C FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
+  faketime "$today" "$source/scripts/dated-board" "$board" || fail "scripts/dated-board"
+  out="$(cd "$board" && faketime "$today" "$binary")" || fail "the gathering run failed: $out"
   [[ "$out" == *"Generating Report ... Part 2."* ]] ||
     fail "the gathering run counted nothing: $out"
   local code
   for code in "/RED7 NETWORKID=1" "/RND7 NETWORKID=1" "/REW1 NETWORKID=2"; do
-    out="$(cd "$board" && "$binary" $code)" || fail "zorvikan $code failed"
-    [[ "$out" == *"and $(date +%m-%d-%Y)."* ]] ||
-      fail "zorvikan $code does not end today:"$'\n'"$out"
+    out="$(cd "$board" && faketime "$today" "$binary" $code)" || fail "zorvikan $code failed"
+    [[ "$out" == *"and 03-15-2027."* ]] ||
+      fail "zorvikan $code does not end on the day the board was made:"$'\n'"$out"
     total="$(sed -n 's/^ *Total[^0-9]*\([0-9][0-9]*\).*/\1/p' <<<"$out" | head -n 1)"
     [[ -n "$total" && "$total" -gt 0 ]] || fail "zorvikan $code shows no traffic:"$'\n'"$out"
   done
@@ -192,11 +195,10 @@ check_example() {
   for log in VFIDO1.TOS:21:45 VFIDO0.TOS:22:10 VFIDO0.pac:23:02 VFIDO1.pac:23:40; do
     touch -d "1995-12-21 ${log#*:}" "$fixed/${log%%:*}"
   done
-  export FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
   (cd "$fixed" && faketime "$when" "$binary" >/dev/null) || fail "the run on the fixed board"
   for code in "/RED7 NETWORKID=1" "/RNW2 NETWORKID=1" "/RED30 NETWORKID=2" "/RND30 NETWORKID=2"; do
     out="$(cd "$fixed" && faketime "$when" "$binary" $code | sed 's/ between .*//')"
-    dated="$(cd "$board" && "$binary" $code | sed 's/ between .*//')"
+    dated="$(cd "$board" && faketime "$today" "$binary" $code | sed 's/ between .*//')"
     [[ "$out" == "$dated" ]] || {
       diff <(echo "$out") <(echo "$dated") >&2
       fail "zorvikan $code: the dated board differs from the fixed one on $when"
