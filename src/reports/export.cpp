@@ -109,13 +109,36 @@ platform::Error WriteError(const std::string& path, int host_errno,
   return platform::ErrorFromErrno(path, host_errno, what);
 }
 
+// Only a regular file, or none, is replaced: a rename over a device, a FIFO
+// or a symbolic link (/dev/null, /dev/stdout) would put the export in its
+// place.
+platform::Status CheckReplaceable(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status =
+      std::filesystem::symlink_status(path, error);
+  if (!std::filesystem::exists(status) ||
+      std::filesystem::is_regular_file(status))
+    return platform::Status::Ok();
+  if (std::filesystem::is_symlink(status)) {
+    return platform::MakeError(platform::kPathFileAccessError, path,
+                               "a symbolic link, not followed to write a file");
+  }
+  return std::filesystem::is_directory(status)
+             ? platform::ErrorFromErrno(path, EISDIR, "not a regular file")
+             : platform::MakeError(platform::kPathFileAccessError, path,
+                                   "not a regular file");
+}
+
 platform::Status Publish(const std::string& temporary,
                          const std::string& path) {
+  platform::Status replaceable = CheckReplaceable(path);
   std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return platform::ErrorFromErrno(path, EACCES, "cannot replace");
+  if (replaceable) std::filesystem::rename(temporary, path, error);
+  if (!replaceable || error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    if (!replaceable) return replaceable;
+    return platform::ErrorFromErrno(path, error.value(), "cannot replace");
   }
   return platform::Status::Ok();
 }
@@ -137,6 +160,8 @@ class TextOutput {
 
   [[nodiscard]] platform::Status Open() {
     if (path_.empty()) return platform::Status::Ok();
+    if (platform::Status replaceable = CheckReplaceable(path_); !replaceable)
+      return replaceable;
     temporary_ = TemporaryPath(path_);
     file_ = std::fopen(temporary_.c_str(), "wbx");
     if (file_ == nullptr) return WriteError(path_, errno, "cannot create");
@@ -384,6 +409,9 @@ class SqliteExport {
   SqliteExport& operator=(const SqliteExport&) = delete;
 
   platform::Result<uint64_t> Run(BoardReader& board, Counter& counter) {
+    if (platform::Status replaceable = CheckReplaceable(request_.output);
+        !replaceable)
+      return replaceable.error();
     temporary_ = TemporaryPath(request_.output);
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -267,6 +268,59 @@ TEST(ExportTest, AFailedDatabaseLeavesTheOldOneAndNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// An output that is there but is not a regular file is left as it is: a
+// rename would put the export in place of a device, a FIFO or a link.
+TEST(ExportTest, AnOutputThatIsNotARegularFileIsAnErrorAndStaysAsItWas) {
+  struct Case {
+    const char* what;
+    ExportFormat format;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fifo", ExportFormat::Csv, "not a regular file"},
+      {"fifo", ExportFormat::Sqlite, "not a regular file"},
+      {"link", ExportFormat::Csv, "a symbolic link"},
+      {"link", ExportFormat::Jsonl, "a symbolic link"},
+      {"link", ExportFormat::Sqlite, "a symbolic link"},
+      {"directory", ExportFormat::Csv, "not a regular file"},
+      {"directory", ExportFormat::Sqlite, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " +
+                 std::to_string(static_cast<int>(c.format)));
+    testing::TempDir dir;
+    dir.Write("target", "kept");
+    const std::filesystem::path output = dir.path() / "out";
+    const std::string what = c.what;
+    if (what == "fifo") {
+      ASSERT_EQ(std::system(("mkfifo '" + output.string() + "'").c_str()), 0);
+    } else if (what == "link") {
+      std::filesystem::create_symlink(dir.path() / "target", output);
+    } else {
+      std::filesystem::create_directory(output);
+    }
+    Board board;
+    ExportRequest request;
+    request.format = c.format;
+    request.output = output.string();
+    auto reader = BoardReader::Open(board.fs, "");
+    ASSERT_TRUE(reader);
+    auto result = ExportRecords(*reader, request, {}, {});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().path, output.string());
+    EXPECT_NE(result.error().Describe().find(c.message), std::string::npos)
+        << result.error().Describe();
+    const auto status = std::filesystem::symlink_status(output);
+    EXPECT_EQ(what == "fifo", std::filesystem::is_fifo(status));
+    EXPECT_EQ(what == "link", std::filesystem::is_symlink(status));
+    EXPECT_EQ(what == "directory", std::filesystem::is_directory(status));
+    EXPECT_EQ(dir.Read("target"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+  }
 }
 
 }  // namespace
