@@ -26,22 +26,6 @@ namespace {
 constexpr size_t kFlushBytes = 1 << 20;
 constexpr uint64_t kProgressEvery = 1 << 16;
 
-// Leading and trailing spaces removed; stored names are mostly padding, so
-// the padding is skipped eight bytes at a time.
-std::string_view Trimmed(std::string_view field) {
-  size_t end = field.size();
-  while (end >= 8) {
-    uint64_t word;
-    std::memcpy(&word, field.data() + end - 8, 8);
-    if (word != 0x2020202020202020) break;
-    end -= 8;
-  }
-  while (end > 0 && field[end - 1] == ' ') --end;
-  size_t begin = 0;
-  while (begin < end && field[begin] == ' ') ++begin;
-  return field.substr(begin, end - begin);
-}
-
 // Printable ASCII but the comma and the quote: a CSV field as it stands.
 bool PlainCsv(std::string_view name) {
   for (char c : name) {
@@ -53,7 +37,7 @@ bool PlainCsv(std::string_view name) {
 
 // A name or id as a CSV field in UTF-8, spaces removed; most are plain.
 void AppendCsvName(std::string& out, std::string_view field) {
-  const std::string_view name = Trimmed(field);
+  const std::string_view name = store::TrimPaddedField(field);
   if (PlainCsv(name)) {
     out += name;
     return;
@@ -63,7 +47,7 @@ void AppendCsvName(std::string& out, std::string_view field) {
 
 // A name or id as UTF-8, spaces removed; most are printable ASCII already.
 void AppendUtf8Name(std::string& out, std::string_view field) {
-  const std::string_view name = Trimmed(field);
+  const std::string_view name = store::TrimPaddedField(field);
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) {

@@ -30,21 +30,6 @@ constexpr std::array<Kind, 3> kAllKinds = {Kind::Areas, Kind::Sources,
 // Whole records per read: a few hundred kilobytes.
 constexpr size_t kBlockRecords = 8192;
 
-// Leading and trailing spaces removed; stored names are mostly padding.
-std::string_view TrimmedField(std::string_view field) {
-  size_t end = field.size();
-  while (end >= 8) {
-    uint64_t word;
-    std::memcpy(&word, field.data() + end - 8, 8);
-    if (word != 0x2020202020202020) break;
-    end -= 8;
-  }
-  while (end > 0 && field[end - 1] == ' ') --end;
-  size_t begin = 0;
-  while (begin < end && field[begin] == ' ') ++begin;
-  return field.substr(begin, end - begin);
-}
-
 // The two bytes of a NetworkId with its id left-justified: "4 ", " 4" and
 // "4" all become "4 ", so that the pair is one key per trimmed id.
 std::array<char, 2> NormalNetwork(const std::array<char, 2>& field) {
@@ -75,7 +60,7 @@ class RowTable {
     const std::array<char, 2> network = NormalNetwork(tally.network);
     key[0] = network[0];
     key[1] = network[1];
-    const std::string_view name = TrimmedField(tally.name_field);
+    const std::string_view name = store::TrimPaddedField(tally.name_field);
     std::memcpy(key + 2, name.data(), name.size());
     return FindKey(std::string_view(key, 2 + name.size()), tally.number);
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -78,5 +79,22 @@ void SetField(std::array<char, N>& field, std::string_view text) {
 // compared.
 std::string_view TrimSpaces(std::string_view text);
 std::string_view TrimTrailingSpaces(std::string_view text);
+
+// TrimSpaces for a stored name field, which is mostly padding: the padding is
+// skipped eight bytes at a time. Reports run it once per record.
+inline std::string_view TrimPaddedField(std::string_view field) {
+  constexpr uint64_t kEightSpaces = 0x2020202020202020;
+  size_t end = field.size();
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, field.data() + end - 8, 8);
+    if (word != kEightSpaces) break;
+    end -= 8;
+  }
+  while (end > 0 && field[end - 1] == ' ') --end;
+  size_t begin = 0;
+  while (begin < end && field[begin] == ' ') ++begin;
+  return field.substr(begin, end - begin);
+}
 
 }  // namespace zorvikan::store
