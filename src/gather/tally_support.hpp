@@ -116,7 +116,13 @@ class RegionNames {
     dictionary_ = &dictionary;
     // Room for a region's events at once: a vector grown in steps would
     // hand its old blocks back to the system, a stall for every thread.
-    if (events_.capacity() == 0) events_.reserve(kEventsAtOnce);
+    if (events_.capacity() == 0) {
+      events_.reserve(kEventsAtOnce);
+      // And for the counts of a busy hub's names, which would otherwise grow
+      // in steps in every part at the start of a run.
+      name_counts_.reserve(kNamesAtOnce);
+      area_counts_.reserve(kNamesAtOnce);
+    }
     // One count for each name of the dictionary, which may be another than
     // the last region's; every count is 0 again once a part is taken.
     name_counts_.resize(dictionary.names.size());
@@ -147,6 +153,7 @@ class RegionNames {
 
  private:
   static constexpr size_t kEventsAtOnce = size_t{1} << 15;
+  static constexpr size_t kNamesAtOnce = size_t{1} << 12;
   uint32_t names_end_ = 0;
   uint32_t areas_end_ = 0;
 };

@@ -14,13 +14,13 @@ namespace zorvikan::store {
 
 namespace name_key {
 
-inline uint64_t Load64(const char* bytes) {
+[[gnu::always_inline]] inline uint64_t Load64(const char* bytes) {
   uint64_t word;
   std::memcpy(&word, bytes, 8);
   return word;
 }
 
-inline uint64_t Load32(const char* bytes) {
+[[gnu::always_inline]] inline uint64_t Load32(const char* bytes) {
   uint32_t word;
   std::memcpy(&word, bytes, 4);
   return word;
@@ -28,7 +28,8 @@ inline uint64_t Load32(const char* bytes) {
 
 // `size` (0 to 8) bytes as a zero-padded word, read with loads that overlap
 // rather than byte by byte.
-inline uint64_t PartialWord(const char* bytes, size_t size) {
+[[gnu::always_inline]] inline uint64_t PartialWord(const char* bytes,
+                                                   size_t size) {
   if (size >= 4) {
     return Load32(bytes) | Load32(bytes + size - 4) << (8 * (size - 4));
   }
