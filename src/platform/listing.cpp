@@ -73,16 +73,4 @@ std::string FormatListing(const std::vector<DirEntry>& entries,
   return out + summary;
 }
 
-Status WriteListing(FileSystem& fs, std::string_view pattern,
-                    std::string_view out_path) {
-  Result<std::vector<DirEntry>> entries = fs.ListCurrentDirectory();
-  if (!entries) return entries.error();
-  const std::string text =
-      FormatListing(*entries, pattern, fs.CurrentDirectoryName());
-  Result<std::unique_ptr<OutputFile>> file = fs.OpenOutput(out_path);
-  if (!file) return file.error();
-  if (Status written = (*file)->Write(text); !written) return written;
-  return (*file)->Close();
-}
-
 }  // namespace zorvikan::platform

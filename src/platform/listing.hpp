@@ -24,8 +24,4 @@ std::string FormatListing(const std::vector<DirEntry>& entries,
                           std::string_view pattern,
                           std::string_view directory_name);
 
-// Lists the current directory into `out_path`, replacing it.
-[[nodiscard]] Status WriteListing(FileSystem& fs, std::string_view pattern,
-                                  std::string_view out_path);
-
 }  // namespace zorvikan::platform

@@ -181,11 +181,6 @@ platform::Status BoardReader::ReadBlocks(
   return platform::Status::Ok();
 }
 
-platform::Status BoardReader::ForEachRecord(
-    Kind kind, const std::function<void(const AnyTally&)>& visit) {
-  return Stream(kind, visit);
-}
-
 platform::Result<std::map<std::string, std::string>>
 BoardReader::NetworkNames() {
   std::map<std::string, std::string> names;

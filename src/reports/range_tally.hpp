@@ -140,9 +140,6 @@ class BoardReader {
   const std::string& prefix() const { return prefix_; }
   // The whole records of a kind's file; 0 when it is missing.
   [[nodiscard]] platform::Result<uint64_t> RecordCount(Kind kind);
-  // Visits every whole record of a kind's file in file order.
-  [[nodiscard]] platform::Status ForEachRecord(
-      Kind kind, const std::function<void(const AnyTally&)>& visit);
   // Network id -> the name networks.lst gives it (the third word of the
   // line that starts with the id); empty when the file is missing.
   [[nodiscard]] platform::Result<std::map<std::string, std::string>>

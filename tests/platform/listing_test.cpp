@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_file_system.hpp"
-
 namespace zorvikan::platform {
 namespace {
 
@@ -50,17 +48,6 @@ TEST(ListingTest, ListsMatchingFilesInNameOrderWithDosHeadings) {
             " Directory of /srv/bbs\r\n"
             "\r\n"
             "File not found\r\n");
-}
-
-TEST(ListingTest, WritesTheListingThroughTheFileSystem) {
-  testing::FakeFileSystem fs;
-  fs.Create("temp.dat", "old listing");
-  fs.Create("vfido1.tos", "x", {1995, 12, 21, 21, 45, 0});
-  ASSERT_TRUE(WriteListing(fs, "vf*.tos", "temp.dat").ok());
-  EXPECT_NE(fs.Read("temp.dat")
-                .find("VFIDO1   TOS             1 12-21-95   9:45p\r\n"),
-            std::string::npos);
-  EXPECT_EQ(fs.Read("temp.dat").find("old listing"), std::string::npos);
 }
 
 }  // namespace
