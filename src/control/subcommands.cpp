@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "control/start_up.hpp"
@@ -508,9 +509,15 @@ bool IsSubcommand(const std::vector<std::string>& args) {
 
 int RunSubcommand(const std::vector<std::string>& args, Services& services) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (args[0] == "report") return RunReportCommand(rest, services);
-  if (args[0] == "html") return RunHtmlCommand(rest, services);
-  return RunExportCommand(rest, services);
+  try {
+    if (args[0] == "report") return RunReportCommand(rest, services);
+    if (args[0] == "html") return RunHtmlCommand(rest, services);
+    return RunExportCommand(rest, services);
+  } catch (const std::bad_alloc&) {
+    return RunFailure(services,
+                      platform::MakeError(platform::kOutOfMemory, "",
+                                          "while running zorvikan " + args[0]));
+  }
 }
 
 }  // namespace zorvikan::control

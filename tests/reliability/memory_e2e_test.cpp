@@ -131,5 +131,38 @@ TEST_F(MemoryEndToEndTest, AReportOutOfMemoryEndsWithTheOutOfMemoryError) {
   EXPECT_NE(whole.out.find("AREA.999999"), std::string::npos);
 }
 
+// The report and html commands sum on threads of their own: running out of
+// memory there ends the run with the same error, not with an abort.
+TEST_F(MemoryEndToEndTest, TheCommandsOutOfMemoryEndWithTheOutOfMemoryError) {
+  TempDir board;
+  testing::WriteFaultBoard(board);
+  std::string records;
+  for (int n = 0; n < kDistinctNames; ++n) {
+    std::string record = "\x10\x27";  // Day 10000, 6 July 2009
+    std::string area = "AREA." + std::to_string(n);
+    area.resize(40, ' ');
+    record += area + "\x01" + std::string("\x00", 1) + "1 ";
+    records += record;
+  }
+  board.Write("DATA/vtraf2.dat", records);
+  board.Write("DATA/vtraf1.dat", "");
+  board.Write("DATA/vtraf3.dat", "");
+
+  for (const char* command :
+       {"report areas --since=2009-07-01 --until=2009-07-31",
+        "html --output=site --since=2009-07-01 --until=2009-07-31"}) {
+    SCOPED_TRACE(command);
+    // The program is $0 of a shell that gives it the command's words.
+    FaultOptions limited;
+    limited.data_limit = kDataLimit;
+    limited.run_through = {"/bin/sh", "-c",
+                           std::string("exec \"$0\" ") + command};
+    const FaultRun run = RunUnderFault(board.path(), limited);
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    ExpectOutOfMemoryDiagnostic(run.err);
+    EXPECT_FALSE(std::filesystem::exists(board.path() / "site"));
+  }
+}
+
 }  // namespace
 }  // namespace zorvikan
