@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <functional>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -180,22 +183,45 @@ platform::Result<DashboardModel> TallyDashboard(
   std::optional<platform::Result<KindTally>> areas;
   std::optional<platform::Result<KindTally>> sources;
   std::optional<platform::Result<KindTally>> destinations;
-  const auto tally_sources = [&] {
-    sources.emplace(TallyKind(board, Kind::Sources, request, nullptr));
+  // What a kind throws (out of memory) is thrown again here once every
+  // thread has ended, so that it ends the run as it would on one thread.
+  std::array<std::exception_ptr, 3> thrown;
+  const std::array<std::function<void()>, 3> tallies = {
+      [&] { areas.emplace(TallyKind(board, Kind::Areas, request, &in)); },
+      [&] {
+        sources.emplace(TallyKind(board, Kind::Sources, request, nullptr));
+      },
+      [&] {
+        destinations.emplace(
+            TallyKind(board, Kind::Destinations, request, &out));
+      },
   };
-  const auto tally_destinations = [&] {
-    destinations.emplace(TallyKind(board, Kind::Destinations, request, &out));
+  const auto tally = [&](size_t kind) {
+    try {
+      tallies[kind]();
+    } catch (...) {
+      thrown[kind] = std::current_exception();
+    }
   };
+  // The kinds before `here` run on the calling thread, the others on
+  // threads of their own, as far as the system gives threads.
+  std::vector<std::thread> threads;
+  size_t here = tallies.size();
   if (request.in_parallel) {
-    std::thread sources_thread(tally_sources);
-    std::thread destinations_thread(tally_destinations);
-    areas.emplace(TallyKind(board, Kind::Areas, request, &in));
-    sources_thread.join();
-    destinations_thread.join();
-  } else {
-    areas.emplace(TallyKind(board, Kind::Areas, request, &in));
-    tally_sources();
-    tally_destinations();
+    threads.reserve(tallies.size() - 1);
+    try {
+      for (size_t kind = tallies.size() - 1; kind > 0; --kind) {
+        threads.emplace_back(tally, kind);
+        here = kind;
+      }
+    } catch (const std::system_error&) {
+      // No more threads: the rest run here.
+    }
+  }
+  for (size_t kind = 0; kind < here; ++kind) tally(kind);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : thrown) {
+    if (failure) std::rethrow_exception(failure);
   }
   for (const auto* kind : {&areas, &sources, &destinations}) {
     if (!**kind) return (*kind)->error();

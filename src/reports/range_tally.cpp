@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/worker_pool.hpp"
@@ -301,10 +302,19 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
   if (parts == 1) {
     sum_part(0);
   } else {
+    // Parts no thread could be started for are summed here.
     std::vector<std::thread> threads;
-    for (size_t part = 1; part < parts; ++part)
-      threads.emplace_back(sum_part, part);
-    sum_part(0);
+    threads.reserve(parts - 1);
+    size_t here = parts;
+    try {
+      for (size_t part = parts - 1; part > 0; --part) {
+        threads.emplace_back(sum_part, part);
+        here = part;
+      }
+    } catch (const std::system_error&) {
+      // No more threads: the rest run here.
+    }
+    for (size_t part = 0; part < here; ++part) sum_part(part);
     for (std::thread& thread : threads) thread.join();
   }
   for (size_t part = 0; part < parts; ++part) {
