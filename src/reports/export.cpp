@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -329,12 +330,14 @@ platform::Result<uint64_t> ExportText(BoardReader& board,
                          : counter.total >= kParallelRecords
                              ? std::clamp<size_t>(platform::UsableCpus(), 1, 8)
                              : 1;
-  if (workers > 1) {
-    platform::WorkerPool pool(workers);
-    std::vector<DayTexts> days(pool.size());
+  // A pool the system gave no thread for formats on the calling thread.
+  std::optional<platform::WorkerPool> pool;
+  if (workers > 1) pool.emplace(workers);
+  if (pool && pool->size() > 0) {
+    std::vector<DayTexts> days(pool->size());
     for (Kind kind : AllKinds()) {
       platform::Status status = FormatInParallel(
-          board, kind, request, pool, days, output, counter, written);
+          board, kind, request, *pool, days, output, counter, written);
       if (!status) return status.error();
     }
   } else {
