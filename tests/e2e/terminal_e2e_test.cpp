@@ -149,28 +149,29 @@ TEST(TerminalEndToEndTest, EscapeSequencesInNamesAreShownNotObeyed) {
   const std::string_view data_directory = "\x1b]2;OWNED\x07\x9bKX";
   paths.replace(80, data_directory.size(), data_directory);
   board.Write("elsewhere/syspaths.cfg", paths);
-  board.Write("run.sh",
-              "cd '" + board.path().string() +
-                  "'\n"
-                  "unset ZORVIKAN_CHARSET\n"
-                  "export ASAN_OPTIONS=verify_asan_link_order=0\n"
-                  "TERM=dumb LC_ALL=C faketime '1995-03-15 10:30:00' '" +
-                  ZORVIKAN_BINARY +
-                  "' /RED7 NETWORKID=4\n"
-                  "echo report exit status $?\n"
-                  "TERM=dumb LC_ALL=C ZORVIKAN_CHARSET=cp437 faketime "
-                  "'1995-03-15 10:30:00' '" +
-                  ZORVIKAN_BINARY +
-                  "' /RED7 NETWORKID=4\n"
-                  "echo cp437 report exit status $?\n"
-                  "cd elsewhere\n"
-                  "TERM=dumb LC_ALL=C '" +
-                  ZORVIKAN_BINARY +
-                  "'\n"
-                  "echo gathering exit status $?\n"
-                  "read -r -t 2 typed\n"
-                  "echo \"typed into the shell: [${#typed}]\"\n"
-                  "sleep 60\n");
+  const std::string on_the_day = std::string("LD_PRELOAD=") +
+                                 testing::kFaketimeLibrary +
+                                 " FAKETIME='@1995-03-15 10:30:00'";
+  board.Write("run.sh", "cd '" + board.path().string() +
+                            "'\n"
+                            "unset ZORVIKAN_CHARSET\n"
+                            "export ASAN_OPTIONS=verify_asan_link_order=0\n"
+                            "TERM=dumb LC_ALL=C " +
+                            on_the_day + " '" + ZORVIKAN_BINARY +
+                            "' /RED7 NETWORKID=4\n"
+                            "echo report exit status $?\n"
+                            "TERM=dumb LC_ALL=C ZORVIKAN_CHARSET=cp437 " +
+                            on_the_day + " '" + ZORVIKAN_BINARY +
+                            "' /RED7 NETWORKID=4\n"
+                            "echo cp437 report exit status $?\n"
+                            "cd elsewhere\n"
+                            "TERM=dumb LC_ALL=C '" +
+                            ZORVIKAN_BINARY +
+                            "'\n"
+                            "echo gathering exit status $?\n"
+                            "read -r -t 2 typed\n"
+                            "echo \"typed into the shell: [${#typed}]\"\n"
+                            "sleep 60\n");
 
   Tmux tmux;
   tmux.Start("bash '" + (board.path() / "run.sh").string() + "'");

@@ -171,6 +171,15 @@ check_lintian() {
 # gathering run counts last night's logs, and the reports of the last week
 # show its traffic and the history before it, as the fixed board does on 22
 # December 1995.
+# faketime's library preloaded as the wrapper would: the wrapper names its
+# shared memory after its process id and leaves it behind when a signal ends
+# it, and a later wrapper that gets the same id then fails.
+faketime() {
+  local when="$1"
+  shift
+  LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@$when" "$@"
+}
+
 check_example() {
   local board="$scratch/board" binary="$build/zorvikan" out total
   local today="2027-03-15 12:00:00"

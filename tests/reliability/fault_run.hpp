@@ -61,10 +61,6 @@ struct FaultRun {
   std::string err;
 };
 
-// Debian's faketime package puts it here.
-inline constexpr char kFaketimeLibrary[] =
-    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
 inline std::string SlurpFile(const std::filesystem::path& path) {

@@ -17,9 +17,6 @@
 namespace zorvikan::testing {
 namespace {
 
-constexpr char kFaketimeLibraryPath[] =
-    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -62,8 +59,8 @@ ProgramRun RunProgram(const std::filesystem::path& dir,
     // The library itself where it is found: the faketime wrapper names a
     // semaphore after its process id, and with many short runs at once a
     // stale one makes it fail ("sem_open: File exists").
-    if (std::filesystem::exists(kFaketimeLibraryPath)) {
-      command += "LD_PRELOAD='" + std::string(kFaketimeLibraryPath) +
+    if (std::filesystem::exists(kFaketimeLibrary)) {
+      command += "LD_PRELOAD='" + std::string(kFaketimeLibrary) +
                  "' FAKETIME='" + fake_time + "' ";
     } else {
       command += "faketime -f '" + fake_time + "' ";

@@ -50,6 +50,13 @@ inline constexpr char kNeedStrace[] =
 void SetModified(const std::filesystem::path& file,
                  const std::string& utc_time);
 
+// Debian's faketime package puts its library here. Tests preload it rather
+// than run the faketime wrapper, which names its shared memory after its
+// process id and leaves it behind when a signal ends the run; a later wrapper
+// that gets the same process id then fails ("sem_open: File exists").
+inline constexpr char kFaketimeLibrary[] =
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
 // The message an end-to-end test fails with when faketime is missing.
 inline constexpr char kNeedFaketime[] =
     "faketime is not installed: end-to-end runs need it to fix the date "
