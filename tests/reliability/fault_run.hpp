@@ -167,6 +167,11 @@ inline FaultRun RunUnderFault(const std::filesystem::path& dir,
     ::signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     ::setenv("LC_ALL", "C", 1);
     ::setenv("TZ", "UTC", 1);
+    // A sanitizer build's leak check cannot work under a tracer.
+    if (std::find(options.run_through.begin(), options.run_through.end(),
+                  "strace") != options.run_through.end()) {
+      ::setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    }
     for (const auto& [name, value] : options.environment)
       ::setenv(name.c_str(), value.c_str(), 1);
     if (!fake_time.empty()) {
