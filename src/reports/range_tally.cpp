@@ -61,8 +61,19 @@ class RowTable {
     const std::array<char, 2> network = NormalNetwork(tally.network);
     key[0] = network[0];
     key[1] = network[1];
-    const std::string_view name = store::TrimPaddedField(tally.name_field);
-    std::memcpy(key + 2, name.data(), name.size());
+    const std::string_view field = tally.name_field;
+    const std::string_view name = store::TrimPaddedField(field);
+    // The whole field in copies of a fixed size (the two field lengths there
+    // are), then the name moved to the front if spaces led it.
+    if (field.size() == 40) {
+      std::memcpy(key + 2, field.data(), 40);
+    } else if (field.size() == 20) {
+      std::memcpy(key + 2, field.data(), 20);
+    } else {
+      std::memcpy(key + 2, field.data(), std::min<size_t>(field.size(), 40));
+    }
+    const auto offset = static_cast<size_t>(name.data() - field.data());
+    if (offset != 0) std::memmove(key + 2, key + 2 + offset, name.size());
     return FindKey(std::string_view(key, 2 + name.size()), tally.number);
   }
 
@@ -78,12 +89,24 @@ class RowTable {
     }
   }
 
-  Entry& FindKey(std::string_view whole, uint64_t number) {
+  // Inlined into the loop over the records; a name met for the first time
+  // takes the call.
+  [[gnu::always_inline]] Entry& FindKey(std::string_view whole,
+                                        uint64_t number) {
     const store::NameKey name_key(whole);
     const size_t at = index_.Find(name_key, whole, [this](size_t entry) {
       return std::string_view(entries_[entry].key);
     });
-    if (at != store::NameIndex::kNone) return entries_[at];
+    if (at != store::NameIndex::kNone) [[likely]]
+      return entries_[at];
+    return Append(name_key, whole, number);
+  }
+
+  std::vector<Entry>& entries() { return entries_; }
+
+ private:
+  [[gnu::noinline]] Entry& Append(const store::NameKey& name_key,
+                                  std::string_view whole, uint64_t number) {
     index_.Insert(name_key, entries_.size());
     Entry& entry =
         entries_.emplace_back(Entry{std::string(whole), number, 0, 0, {}, 0});
@@ -91,9 +114,6 @@ class RowTable {
     return entry;
   }
 
-  std::vector<Entry>& entries() { return entries_; }
-
- private:
   size_t columns_;
   bool trend_;
   std::vector<Entry> entries_;
