@@ -308,18 +308,6 @@ Status WriteConfiguration(const std::string& dir, const BoardModel& model) {
   return WriteFile(data + "/seen.dat", "");
 }
 
-void PutInt16(std::string& out, int value) {
-  const auto bits = static_cast<uint16_t>(static_cast<int16_t>(value));
-  out += static_cast<char>(bits & 0xFF);
-  out += static_cast<char>(bits >> 8);
-}
-
-void PutText(std::string& out, std::string_view text, size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, ' ');
-  out += field;
-}
-
 // The reports the benchmark runs, and what each must total.
 struct ReportPlan {
   const char* command_tail;
@@ -471,6 +459,18 @@ std::vector<ExpectedRecord> Appended(const Table& table, size_t name_width,
 }
 
 }  // namespace
+
+void PutInt16(std::string& out, int value) {
+  const auto bits = static_cast<uint16_t>(static_cast<int16_t>(value));
+  out += static_cast<char>(bits & 0xFF);
+  out += static_cast<char>(bits >> 8);
+}
+
+void PutText(std::string& out, std::string_view text, size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  out += field;
+}
 
 BoardSize ScaledBoardSize(double fraction) {
   const BoardSize full;

@@ -3,8 +3,10 @@
 // gathering run and the reports must make of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/board_model.hpp"
 #include "board/expected.hpp"
@@ -33,6 +35,11 @@ inline constexpr char kReportTime[] = "2024-06-14 12:00:00";
 [[nodiscard]] platform::Result<Expected> WriteBoard(
     const std::string& directory, const BoardModel& model,
     const BoardSize& size, uint64_t seed);
+
+// Appends a 16-bit little-endian integer, as the record files hold them.
+void PutInt16(std::string& out, int value);
+// Appends `text` cut or space-padded to `width` bytes.
+void PutText(std::string& out, std::string_view text, size_t width);
 
 // DayNumber of a calendar date: days since 30 December 1899, less 30000.
 int DayNumberOf(int year, int month, int day);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "board/board_writer.hpp"
+
 namespace zorvikan::bench {
 namespace {
 
@@ -39,18 +41,6 @@ std::string AreaName(uint64_t n) {
   std::snprintf(text, sizeof text, "BENCH.AREA.%07llu",
                 static_cast<unsigned long long>(n));
   return text;
-}
-
-void PutInt16(std::string& out, int value) {
-  const auto bits = static_cast<uint16_t>(static_cast<int16_t>(value));
-  out += static_cast<char>(bits & 0xFF);
-  out += static_cast<char>(bits >> 8);
-}
-
-void PutText(std::string& out, std::string_view text, size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, ' ');
-  out += field;
 }
 
 std::string TossLine(std::string_view node) {

@@ -21,6 +21,8 @@
 namespace zorvikan {
 namespace {
 
+using testing::Occurrences;
+
 class DashboardBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,15 +62,6 @@ std::string Between(const std::string& text, const std::string& from,
   if (start == std::string::npos) return {};
   const size_t end = text.find(to, start);
   return text.substr(start, end == std::string::npos ? end : end - start);
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
 }
 
 TEST_F(DashboardBrowserTest, DumpedDomHoldsTheBarsTheNamesAndTheTotals) {

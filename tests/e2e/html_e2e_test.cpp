@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/dashboard_fixture.hpp"
 #include "reports/modern_fixture.hpp"
 #include "support/program_run.hpp"
 #include "support/temp_dir.hpp"
@@ -17,6 +18,7 @@ namespace zorvikan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Occurrences;
 
 constexpr char kToday[] = "2024-03-15 09:00:00";
 
@@ -27,15 +29,6 @@ std::vector<std::string> Tree(const fs::path& root) {
     names.push_back(fs::relative(entry.path(), root).string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
 }
 
 class HtmlEndToEndTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // name, and names that look like markup, entities and a URL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -20,6 +21,17 @@ inline constexpr char kUrlName[] = "http://evil.example/a";
 
 inline int64_t Sum(const std::vector<int64_t>& values) {
   return std::accumulate(values.begin(), values.end(), int64_t{0});
+}
+
+// How often `part` stands in `text`, without overlaps: the bars, rows and
+// elements of a page.
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
 }
 
 inline reports::DashboardModel FixtureDashboard() {
