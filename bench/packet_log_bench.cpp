@@ -4,8 +4,8 @@
 
 #include "bench_inputs.hpp"
 #include "gather/packet_log.hpp"
-#include "memory_files.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/memory_file.hpp"
 
 namespace zorvikan::bench {
 namespace {
@@ -32,7 +32,7 @@ BENCHMARK(BM_ParsePacketLine);
 void BM_ReadAndParsePacketLog(benchmark::State& state) {
   const std::string text = PacketLogText(kLines);
   for (auto _ : state) {
-    MemoryInputFile file(text);
+    platform::MemoryInputFile file(text);
     platform::LineReader reader(file);
     size_t messages = 0;
     platform::Status status = reader.ForEachLine([&](std::string_view line) {

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_inputs.hpp"
-#include "memory_files.hpp"
 #include "reports/tally_table.hpp"
 #include "store/record_file.hpp"
+#include "support/fake_file_system.hpp"
 
 namespace zorvikan::bench {
 namespace {
@@ -50,10 +50,13 @@ BENCHMARK(BM_TallyTableAdd);
 void BM_BuildTallyTableFromRecords(benchmark::State& state) {
   const std::string bytes =
       store::RecordFile<store::EchoTally>::Encode(EchoRecords());
+  testing::FakeFileSystem fs(testing::FakeFileSystem::Record::kNothing);
+  fs.Create("vtraf2.dat", bytes);
   for (auto _ : state) {
-    MemoryRandomFile file(bytes);
+    auto file = fs.OpenRandomIfExists("vtraf2.dat");
+    if (!file || !*file) return state.SkipWithError("vtraf2.dat is missing");
     auto table = reports::BuildTallyTable(
-        store::RecordFile<store::EchoTally>(file), 15100, "2");
+        store::RecordFile<store::EchoTally>(**file), 15100, "2");
     benchmark::DoNotOptimize(table.ok());
   }
   state.SetBytesProcessed(

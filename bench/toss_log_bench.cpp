@@ -4,8 +4,8 @@
 
 #include "bench_inputs.hpp"
 #include "gather/toss_log.hpp"
-#include "memory_files.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/memory_file.hpp"
 
 namespace zorvikan::bench {
 namespace {
@@ -33,7 +33,7 @@ BENCHMARK(BM_ParseTossLine);
 void BM_ReadAndParseTossLog(benchmark::State& state) {
   const std::string text = TossLogText(kLines);
   for (auto _ : state) {
-    MemoryInputFile file(text);
+    platform::MemoryInputFile file(text);
     platform::LineReader reader(file);
     size_t counted = 0;
     platform::Status status = reader.ForEachLine([&](std::string_view line) {

@@ -7,18 +7,18 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/memory_file_system.hpp"
 #include "fuzz/sections.hpp"
 #include "gather/ledger.hpp"
 #include "gather/run_gathering.hpp"
 #include "platform/screen.hpp"
 #include "store/statistics_files.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_file_system.hpp"
 #include "support/recording_window.hpp"
 
 namespace {
 
-using zorvikan::fuzzing::MemoryFileSystem;
+using zorvikan::testing::FakeFileSystem;
 
 zorvikan::store::SysPathsRecord Paths() {
   zorvikan::store::SysPathsRecord paths;
@@ -35,7 +35,7 @@ std::string NetConfig(std::string_view area_text) {
 }
 
 struct Board {
-  MemoryFileSystem fs;
+  FakeFileSystem fs{FakeFileSystem::Record::kNothing};
   zorvikan::testing::FakeClock clock{{1995, 12, 22, 8, 0, 0}};
   zorvikan::platform::StringSink out;
   zorvikan::platform::Screen screen{out, {}};
@@ -62,8 +62,7 @@ struct Board {
     std::string all;
     for (const char* name :
          {"DATA\\vtraf1.dat", "DATA\\vtraf2.dat", "DATA\\vtraf3.dat"}) {
-      const MemoryFileSystem::Node* node = fs.Find(name);
-      all += node == nullptr ? std::string("-") : node->bytes;
+      all += fs.Exists(name) ? fs.Read(name) : std::string("-");
       all += '|';
     }
     return all;
@@ -93,8 +92,7 @@ struct Board {
                  {"DATA\\vtraf2.dat", 46},
                  {"DATA\\vtraf3.dat", 46}};
     for (const auto& file : files) {
-      const MemoryFileSystem::Node* node = fs.Find(file.name);
-      if (node != nullptr && node->bytes.size() % file.length != 0)
+      if (fs.Exists(file.name) && fs.Read(file.name).size() % file.length != 0)
         __builtin_trap();
     }
   }
@@ -120,9 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const bool first = board.Gather();
-  if (board.fs.Find("DATA\\zorvikan.jnl") == nullptr) board.CheckWholeRecords();
+  if (!board.fs.Exists("DATA\\zorvikan.jnl")) board.CheckWholeRecords();
   if (!first) return 0;
-  if (board.fs.Find("DATA\\zorvikan.jnl") != nullptr) __builtin_trap();
+  if (board.fs.Exists("DATA\\zorvikan.jnl")) __builtin_trap();
   if (board.updated_ledger) board.CheckEveryLogRecorded();
   const std::string counted = board.Statistics();
   if (!board.Gather()) return 0;

@@ -2,15 +2,15 @@
 // overflow it) and ListingKey on every line, with the form of what it gives.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
-#include "fuzz/memory_file.hpp"
 #include "gather/ledger.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/memory_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zorvikan::fuzzing::MemoryInput file(
-      std::string(reinterpret_cast<const char*>(data), size));
+  zorvikan::platform::MemoryInputFile file(
+      std::string_view(reinterpret_cast<const char*>(data), size));
   zorvikan::platform::LineReader reader(file, 64);
   size_t bytes = 0;
   for (;;) {

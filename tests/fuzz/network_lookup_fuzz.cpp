@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/memory_file_system.hpp"
 #include "fuzz/sections.hpp"
 #include "gather/network_lookup.hpp"
+#include "support/fake_file_system.hpp"
 
 namespace {
 
-using zorvikan::fuzzing::MemoryFileSystem;
+using zorvikan::testing::FakeFileSystem;
 
 zorvikan::store::SysPathsRecord Paths() {
   zorvikan::store::SysPathsRecord paths;
@@ -34,7 +34,7 @@ struct Answer {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto pieces = zorvikan::fuzzing::Sections(data, size, 6);
-  MemoryFileSystem fs;
+  FakeFileSystem fs(FakeFileSystem::Record::kNothing);
   for (int n = 1; n <= 3; ++n) {
     fs.Create("DATA\\dbnetcfg." + std::to_string(n),
               std::string(pieces[static_cast<size_t>(n - 1)]));

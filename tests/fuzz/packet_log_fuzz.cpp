@@ -2,18 +2,18 @@
 // a run reads a log.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
-#include "fuzz/memory_file.hpp"
 #include "fuzz/sections.hpp"
 #include "gather/packet_log.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/memory_file.hpp"
 
 using zorvikan::fuzzing::Within;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zorvikan::fuzzing::MemoryInput file(
-      std::string(reinterpret_cast<const char*>(data), size));
+  zorvikan::platform::MemoryInputFile file(
+      std::string_view(reinterpret_cast<const char*>(data), size));
   zorvikan::platform::LineReader reader(file, 512);
   for (;;) {
     auto line = reader.Next();

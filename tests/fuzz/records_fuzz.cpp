@@ -4,16 +4,20 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/memory_file.hpp"
 #include "gather/run_journal.hpp"
 #include "store/record_file.hpp"
+#include "support/fake_file_system.hpp"
 
 namespace {
 
 template <typename Record>
 void ReadAll(const std::string& bytes) {
-  zorvikan::fuzzing::MemoryRandom file(bytes);
-  zorvikan::store::RecordFile<Record> records(file);
+  zorvikan::testing::FakeFileSystem fs(
+      zorvikan::testing::FakeFileSystem::Record::kNothing);
+  fs.Create("vtraf.dat", bytes);
+  auto file = fs.OpenRandom("vtraf.dat", zorvikan::platform::Access::ReadOnly);
+  if (!file) __builtin_trap();
+  zorvikan::store::RecordFile<Record> records(**file);
   uint64_t seen = 0;
   (void)records.ForEach([&](const Record&) { ++seen; });
   if (seen != bytes.size() / zorvikan::store::RecordLayout<Record>::kLength)

@@ -4,20 +4,20 @@
 // (one per line), then the bytes of vtraf1.dat, vtraf2.dat and vtraf3.dat.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "control/command_tail.hpp"
-#include "fuzz/memory_file.hpp"
 #include "fuzz/sections.hpp"
 #include "reports/report_period.hpp"
 #include "reports/report_run.hpp"
+#include "store/statistics_files.hpp"
 #include "support/fake_clock.hpp"
+#include "support/fake_file_system.hpp"
 
 namespace {
 
-using zorvikan::fuzzing::MemoryRandom;
+using zorvikan::testing::FakeFileSystem;
 
 // Any day from 1980 to 2107, as a DOS clock can give it.
 zorvikan::platform::LocalDateTime DateOf(std::string_view bytes) {
@@ -53,13 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (zorvikan::control::SelectMode(tail) != zorvikan::control::Mode::Report)
     return 0;
 
-  zorvikan::store::StatisticsFiles files;
-  files.source_nodes = std::make_unique<MemoryRandom>(std::string(pieces[2]));
-  files.echoes = std::make_unique<MemoryRandom>(std::string(pieces[3]));
-  files.dest_nodes = std::make_unique<MemoryRandom>(std::string(pieces[4]));
+  FakeFileSystem fs(FakeFileSystem::Record::kNothing);
+  fs.Create("DATA\\vtraf1.dat", std::string(pieces[2]));
+  fs.Create("DATA\\vtraf2.dat", std::string(pieces[3]));
+  fs.Create("DATA\\vtraf3.dat", std::string(pieces[4]));
+  auto files = zorvikan::store::OpenStatisticsFiles(fs, "DATA\\");
+  if (!files) __builtin_trap();
   zorvikan::testing::FakeClock clock(now);
   zorvikan::platform::StringSink out;
   zorvikan::platform::Screen screen(out, {false, false, (size & 1) != 0});
-  (void)zorvikan::reports::RunReport(tail, files, clock, screen);
+  (void)zorvikan::reports::RunReport(tail, *files, clock, screen);
   return 0;
 }

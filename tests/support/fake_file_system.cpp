@@ -1,9 +1,8 @@
-// The in-memory file system used by unit tests.
+// The in-memory file system of the unit tests, fuzz targets and benchmarks.
 #include "support/fake_file_system.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/dos_path.hpp"
@@ -159,8 +158,8 @@ bool FakeFileSystem::Exists(const std::string& path) const {
 
 std::string FakeFileSystem::Read(const std::string& path) const {
   std::shared_ptr<Node> node = Find(path);
-  EXPECT_NE(node, nullptr) << "no file " << path;
-  return node ? node->bytes : std::string();
+  if (!node) throw std::out_of_range("no file " + path);
+  return node->bytes;
 }
 
 std::string FakeFileSystem::NameOf(const std::string& path) const {
@@ -197,14 +196,16 @@ bool FakeFileSystem::TakeTornWrite() {
 }
 
 Status FakeFileSystem::Check(const std::string& op, const std::string& path) {
-  operations_.push_back(op + " " + path);
-  if (crash_at_ && operations_.size() - 1 >= *crash_at_) {
+  const size_t index = operation_count_++;
+  if (record_ == Record::kOperations) operations_.push_back(op + " " + path);
+  if (crash_at_ && index >= *crash_at_) {
     // The machine stopped: this and every later operation never happen.
-    torn_pending_ = torn_crash_ && operations_.size() - 1 == *crash_at_;
+    torn_pending_ = torn_crash_ && index == *crash_at_;
     return MakeError(platform::kDeviceIoError, path, "machine stopped");
   }
+  const std::string text = hooks_.empty() ? std::string() : op + " " + path;
   for (auto& [operation, action] : hooks_) {
-    if (action && operation == operations_.back()) {
+    if (action && operation == text) {
       std::function<void()> run = std::move(action);
       action = nullptr;
       run();

@@ -1,6 +1,8 @@
-// An in-memory file system for tests: files are path -> bytes, names match
-// without regard to case, every operation is recorded in order, and chosen
-// operations can be made to fail with a chosen error number.
+// An in-memory file system for the unit tests, the fuzz targets and the
+// benchmarks: files are path -> bytes, names match without regard to case,
+// open files keep their bytes after a removal (as on POSIX), every operation
+// is recorded in order, and chosen operations can be made to fail with a
+// chosen error number. No test framework is needed to use it.
 #pragma once
 
 #include <functional>
@@ -16,6 +18,14 @@ namespace zorvikan::testing {
 
 class FakeFileSystem final : public platform::FileSystem {
  public:
+  // Whether the operations are kept for a test to compare. Fuzz targets and
+  // benchmarks, which run a great many, keep none; faults, crashes and hooks
+  // work the same either way.
+  enum class Record { kOperations, kNothing };
+
+  explicit FakeFileSystem(Record record = Record::kOperations)
+      : record_(record) {}
+
   struct Node {
     std::string name;  // as spelled when created
     std::string bytes;
@@ -28,7 +38,8 @@ class FakeFileSystem final : public platform::FileSystem {
               platform::LocalDateTime modified = {1995, 12, 21, 21, 45, 0});
   void CreateDirectory(const std::string& path);
   bool Exists(const std::string& path) const;
-  // The bytes of a file; fails the test when it does not exist.
+  // The bytes of a file; throws std::out_of_range when it does not exist,
+  // which fails the test that asked.
   std::string Read(const std::string& path) const;
   // The name the file was created with.
   std::string NameOf(const std::string& path) const;
@@ -57,9 +68,13 @@ class FakeFileSystem final : public platform::FileSystem {
   // Used by the open files: whether the failing write is to be torn.
   bool TakeTornWrite();
 
-  // Every operation so far, as "Op path", in order.
+  // Every operation so far, as "Op path", in order (none when the file
+  // system records nothing).
   const std::vector<std::string>& operations() const { return operations_; }
-  void ClearOperations() { operations_.clear(); }
+  void ClearOperations() {
+    operations_.clear();
+    operation_count_ = 0;
+  }
   // Operations whose text starts with `prefix`.
   std::vector<std::string> OperationsStartingWith(
       const std::string& prefix) const;
@@ -105,8 +120,10 @@ class FakeFileSystem final : public platform::FileSystem {
   std::shared_ptr<Node> FindOrCreate(std::string_view path);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
+  Record record_;
   bool shared_reads_ = false;
   std::vector<std::string> operations_;
+  size_t operation_count_ = 0;  // since the last ClearOperations
   std::vector<Fault> faults_;
   std::optional<size_t> crash_at_;
   bool torn_crash_ = false;
