@@ -5,7 +5,6 @@
 // no key of the ledger is lost, and the next run counts nothing again.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "reliability/same_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
-#include "support/forwarding_file_system.hpp"
 #include "support/recording_window.hpp"
 
 namespace zorvikan {
@@ -23,108 +21,7 @@ namespace {
 using gather::test_board::Lines;
 using gather::test_board::PacketLine;
 using gather::test_board::TossLine;
-using platform::Result;
 using platform::Status;
-
-// Passes everything to a fake file system, except that the first write to
-// one chosen file puts down only its first `keep` bytes and then fails.
-class ShortWriteFileSystem final : public testing::ForwardingFileSystem {
- public:
-  ShortWriteFileSystem(testing::FakeFileSystem& inner, std::string path,
-                       size_t keep, int number)
-      : ForwardingFileSystem(inner),
-        inner_(inner),
-        path_(std::move(path)),
-        keep_(keep),
-        number_(number) {}
-
-  Result<std::unique_ptr<platform::OutputFile>> OpenOutput(
-      std::string_view path) override {
-    return Wrap(inner_.OpenOutput(path));
-  }
-  Result<std::unique_ptr<platform::OutputFile>> OpenAppend(
-      std::string_view path) override {
-    return Wrap(inner_.OpenAppend(path));
-  }
-  Result<std::unique_ptr<platform::RandomFile>> OpenRandom(
-      std::string_view path, platform::Access access) override {
-    auto file = inner_.OpenRandom(path, access);
-    if (!file) return file.error();
-    return std::unique_ptr<platform::RandomFile>(
-        std::make_unique<Random>(*this, std::move(*file)));
-  }
-
-  bool struck() const { return struck_; }
-
- private:
-  // The bytes of a write that get through, or all of them.
-  std::optional<std::string_view> Cut(const std::string& path,
-                                      std::string_view bytes) {
-    if (struck_ || path != path_) return std::nullopt;
-    struck_ = true;
-    return bytes.substr(0, std::min(keep_, bytes.size()));
-  }
-  platform::Error Failure() const {
-    return platform::MakeError(number_, path_, "cannot write");
-  }
-
-  class Output final : public platform::OutputFile {
-   public:
-    Output(ShortWriteFileSystem& fs, std::unique_ptr<platform::OutputFile> file)
-        : fs_(fs), file_(std::move(file)) {}
-    Status Write(std::string_view bytes) override {
-      if (auto cut = fs_.Cut(file_->path(), bytes)) {
-        if (Status s = file_->Write(*cut); !s) return s;
-        return fs_.Failure();
-      }
-      return file_->Write(bytes);
-    }
-    Status Sync() override { return file_->Sync(); }
-    Status Close() override { return file_->Close(); }
-    const std::string& path() const override { return file_->path(); }
-
-   private:
-    ShortWriteFileSystem& fs_;
-    std::unique_ptr<platform::OutputFile> file_;
-  };
-
-  class Random final : public platform::RandomFile {
-   public:
-    Random(ShortWriteFileSystem& fs, std::unique_ptr<platform::RandomFile> file)
-        : fs_(fs), file_(std::move(file)) {}
-    Result<uint64_t> Size() override { return file_->Size(); }
-    Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
-      return file_->ReadAt(offset, buffer, size);
-    }
-    Status WriteAt(uint64_t offset, std::string_view bytes) override {
-      if (auto cut = fs_.Cut(file_->path(), bytes)) {
-        if (Status s = file_->WriteAt(offset, *cut); !s) return s;
-        return fs_.Failure();
-      }
-      return file_->WriteAt(offset, bytes);
-    }
-    Status Truncate(uint64_t size) override { return file_->Truncate(size); }
-    Status Sync() override { return file_->Sync(); }
-    const std::string& path() const override { return file_->path(); }
-
-   private:
-    ShortWriteFileSystem& fs_;
-    std::unique_ptr<platform::RandomFile> file_;
-  };
-
-  Result<std::unique_ptr<platform::OutputFile>> Wrap(
-      Result<std::unique_ptr<platform::OutputFile>> file) {
-    if (!file) return file.error();
-    return std::unique_ptr<platform::OutputFile>(
-        std::make_unique<Output>(*this, std::move(*file)));
-  }
-
-  testing::FakeFileSystem& inner_;
-  std::string path_;
-  size_t keep_;
-  int number_;
-  bool struck_ = false;
-};
 
 const std::vector<std::string> kNames = {"DATA\\vtraf1.dat", "DATA\\vtraf2.dat",
                                          "DATA\\vtraf3.dat", "DATA\\seen.dat"};
@@ -155,15 +52,13 @@ struct Board {
     fs.Create("VFIDO1.pac", "", {1995, 12, 21, 21, 48, 0});
   }
 
-  Status Gather(platform::FileSystem& through) {
-    auto files = store::OpenStatisticsFiles(through, "DATA\\");
+  Status Gather() {
+    auto files = store::OpenStatisticsFiles(fs, "DATA\\");
     if (!files) return files.error();
     testing::RecordingWindow window;
-    gather::GatherContext context{through, clock, screen,
-                                  window,  paths, *files};
+    gather::GatherContext context{fs, clock, screen, window, paths, *files};
     return gather::RunGathering(context);
   }
-  Status Gather() { return Gather(fs); }
 
   std::vector<std::string> Kept() const {
     std::vector<std::string> kept;
@@ -206,9 +101,9 @@ TEST(ShortWriteTest, AWriteCutShortLeavesNoRecordTwiceAndNoKeyLost) {
                    std::to_string(c.keep) + " bytes, error " +
                    std::to_string(number));
       Board board;
-      ShortWriteFileSystem short_write(board.fs, c.path, c.keep, number);
-      const Status first = board.Gather(short_write);
-      ASSERT_TRUE(short_write.struck());
+      board.fs.CutNextWrite(c.path, c.keep, number);
+      const Status first = board.Gather();
+      ASSERT_TRUE(board.fs.write_cut());
       // A full disk is retried and the retry finds space; an I/O error ends
       // the run, and the next run puts things right.
       EXPECT_EQ(first.ok(), number == platform::kDiskFull)

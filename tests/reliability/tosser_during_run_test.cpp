@@ -3,18 +3,14 @@
 // next.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "gather/run_gathering.hpp"
 #include "gather/tally_board.hpp"
-#include "platform/dos_path.hpp"
 #include "store/record_codec.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
-#include "support/forwarding_file_system.hpp"
 #include "support/recording_window.hpp"
 
 namespace zorvikan {
@@ -22,30 +18,7 @@ namespace {
 
 using gather::test_board::Lines;
 using gather::test_board::TossLine;
-
-using platform::Result;
 using platform::Status;
-
-// A tosser that never rests: each time the run opens VFIDO0.TOS, a new one
-// has just been written, one minute later than the last.
-class BusyTosser final : public testing::ForwardingFileSystem {
- public:
-  explicit BusyTosser(testing::FakeFileSystem& inner)
-      : ForwardingFileSystem(inner), inner_(inner) {}
-
-  Result<std::unique_ptr<platform::InputFile>> OpenInput(
-      std::string_view path) override {
-    if (platform::EqualsIgnoringCase(path, "VFIDO0.TOS")) {
-      inner_.Create("VFIDO0.TOS", Lines({TossLine("AMIGA", "2:2/2")}),
-                    {1995, 12, 22, 7, minute_++, 0});
-    }
-    return inner_.OpenInput(path);
-  }
-
- private:
-  testing::FakeFileSystem& inner_;
-  int minute_ = 0;
-};
 
 struct Board {
   Board() : paths(gather::test_board::MakePaths("DATA", "AREAS")) {
@@ -61,15 +34,14 @@ struct Board {
     fs.Create("VFIDO1.pac", "", {1995, 12, 21, 21, 48, 0});
   }
 
-  Status Gather(platform::FileSystem& through) {
-    auto files = store::OpenStatisticsFiles(through, "DATA\\");
+  Status Run() {
+    auto files = store::OpenStatisticsFiles(fs, "DATA\\");
     if (!files) return files.error();
     testing::RecordingWindow window;
-    gather::GatherContext context{through, clock, screen,
-                                  window,  paths, *files};
+    gather::GatherContext context{fs, clock, screen, window, paths, *files};
     return gather::RunGathering(context);
   }
-  bool Gather() { return Gather(fs).ok(); }
+  bool Gather() { return Run().ok(); }
 
   // Messages counted per echo area over all runs so far.
   int Counted(const std::string& area) const {
@@ -132,8 +104,18 @@ TEST(TosserDuringRunTest, ANewLogIsCountedOnceWheneverItLands) {
 // it then stands, once.
 TEST(TosserDuringRunTest, ARunWhoseLogsKeepChangingEndsWithoutCounting) {
   Board board;
-  BusyTosser busy(board.fs);
-  const Status status = board.Gather(busy);
+  // A tosser that never rests during the first run: each time the run opens
+  // VFIDO0.TOS, a new one has just been written, one minute later than the
+  // last.
+  bool busy = true;
+  int minute = 0;
+  board.fs.OnEveryOperation("OpenInput VFIDO0.TOS", [&] {
+    if (!busy) return;
+    board.fs.Create("VFIDO0.TOS", Lines({TossLine("AMIGA", "2:2/2")}),
+                    {1995, 12, 22, 7, minute++, 0});
+  });
+  const Status status = board.Run();
+  busy = false;
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().number, platform::kPathFileAccessError);
   EXPECT_EQ(status.error().path, "temp2.dat");

@@ -62,6 +62,10 @@ class FakeOutput final : public platform::OutputFile {
         node_->bytes.append(bytes.substr(0, bytes.size() / 2));
       return s;
     }
+    if (auto cut = fs_.TakeCut(path_, bytes)) {
+      node_->bytes.append(*cut);
+      return fs_.CutError();
+    }
     node_->bytes.append(bytes);
     return Status::Ok();
   }
@@ -97,17 +101,14 @@ class FakeRandom final : public platform::RandomFile {
     if (!writable_)
       return MakeError(platform::kPermissionDenied, path_, "opened read-only");
     if (Status s = fs_.Check("WriteAt", path_); !s) {
-      if (fs_.TakeTornWrite()) {
-        std::string_view half = bytes.substr(0, bytes.size() / 2);
-        if (node_->bytes.size() < offset + half.size())
-          node_->bytes.resize(offset + half.size());
-        node_->bytes.replace(offset, half.size(), half);
-      }
+      if (fs_.TakeTornWrite()) Put(offset, bytes.substr(0, bytes.size() / 2));
       return s;
     }
-    if (node_->bytes.size() < offset + bytes.size())
-      node_->bytes.resize(offset + bytes.size());
-    node_->bytes.replace(offset, bytes.size(), bytes);
+    if (auto cut = fs_.TakeCut(path_, bytes)) {
+      Put(offset, *cut);
+      return fs_.CutError();
+    }
+    Put(offset, bytes);
     return Status::Ok();
   }
   Status Truncate(uint64_t size) override {
@@ -119,6 +120,12 @@ class FakeRandom final : public platform::RandomFile {
   const std::string& path() const override { return path_; }
 
  private:
+  void Put(uint64_t offset, std::string_view bytes) {
+    if (node_->bytes.size() < offset + bytes.size())
+      node_->bytes.resize(offset + bytes.size());
+    node_->bytes.replace(offset, bytes.size(), bytes);
+  }
+
   FakeFileSystem& fs_;
   std::shared_ptr<FakeFileSystem::Node> node_;
   std::string path_;
@@ -183,7 +190,28 @@ std::vector<std::string> FakeFileSystem::OperationsStartingWith(
 
 void FakeFileSystem::OnOperation(const std::string& operation,
                                  std::function<void()> action) {
-  hooks_.emplace_back(operation, std::move(action));
+  hooks_.push_back(Hook{operation, std::move(action), false});
+}
+
+void FakeFileSystem::OnEveryOperation(const std::string& operation,
+                                      std::function<void()> action) {
+  hooks_.push_back(Hook{operation, std::move(action), true});
+}
+
+void FakeFileSystem::CutNextWrite(const std::string& path, size_t keep,
+                                  int number) {
+  cut_ = Cut{path, keep, number};
+}
+
+std::optional<std::string_view> FakeFileSystem::TakeCut(
+    const std::string& path, std::string_view bytes) {
+  if (!cut_ || cut_->done || cut_->path != path) return std::nullopt;
+  cut_->done = true;
+  return bytes.substr(0, std::min(cut_->keep, bytes.size()));
+}
+
+platform::Error FakeFileSystem::CutError() const {
+  return MakeError(cut_->number, cut_->path, "cannot write");
 }
 
 void FakeFileSystem::CrashAtOperation(size_t index, bool torn) {
@@ -204,10 +232,13 @@ Status FakeFileSystem::Check(const std::string& op, const std::string& path) {
     return MakeError(platform::kDeviceIoError, path, "machine stopped");
   }
   const std::string text = hooks_.empty() ? std::string() : op + " " + path;
-  for (auto& [operation, action] : hooks_) {
-    if (action && operation == text) {
-      std::function<void()> run = std::move(action);
-      action = nullptr;
+  for (Hook& hook : hooks_) {
+    if (!hook.action || hook.operation != text) continue;
+    if (hook.every) {
+      hook.action();
+    } else {
+      std::function<void()> run = std::move(hook.action);
+      hook.action = nullptr;
       run();
     }
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.hpp"
@@ -52,6 +53,16 @@ class FakeFileSystem final : public platform::FileSystem {
   // Runs `action` once, when the operation "Op path" (exactly as recorded)
   // next happens: another program changing files in the middle of a run.
   void OnOperation(const std::string& operation, std::function<void()> action);
+  // Runs `action` each time the operation happens, before it takes effect.
+  void OnEveryOperation(const std::string& operation,
+                        std::function<void()> action);
+
+  // The next write to `path` (exactly as opened), by Write or WriteAt, puts
+  // down only its first `keep` bytes and then fails with `number`: a disk
+  // that fills up in the middle of a write.
+  void CutNextWrite(const std::string& path, size_t keep, int number);
+  // Whether that write has happened.
+  bool write_cut() const { return cut_ && cut_->done; }
 
   // From the operation with this index on (counting from 0 over all
   // operations recorded so far), every operation fails with 57: the program
@@ -67,6 +78,12 @@ class FakeFileSystem final : public platform::FileSystem {
   bool shared_reads() const { return shared_reads_; }
   // Used by the open files: whether the failing write is to be torn.
   bool TakeTornWrite();
+  // Used by the open files: the bytes of a write to `path` that reach the
+  // file, when it is the write to cut short (nothing otherwise).
+  std::optional<std::string_view> TakeCut(const std::string& path,
+                                          std::string_view bytes);
+  // The error the write cut short gives.
+  platform::Error CutError() const;
 
   // Every operation so far, as "Op path", in order (none when the file
   // system records nothing).
@@ -114,6 +131,17 @@ class FakeFileSystem final : public platform::FileSystem {
     int number;
     int times;
   };
+  struct Hook {
+    std::string operation;
+    std::function<void()> action;
+    bool every;
+  };
+  struct Cut {
+    std::string path;
+    size_t keep;
+    int number;
+    bool done = false;
+  };
 
   static std::string Key(std::string_view path);
   std::shared_ptr<Node> Find(std::string_view path) const;
@@ -128,7 +156,8 @@ class FakeFileSystem final : public platform::FileSystem {
   std::optional<size_t> crash_at_;
   bool torn_crash_ = false;
   bool torn_pending_ = false;
-  std::vector<std::pair<std::string, std::function<void()>>> hooks_;
+  std::vector<Hook> hooks_;
+  std::optional<Cut> cut_;
 };
 
 }  // namespace zorvikan::testing
