@@ -85,15 +85,19 @@ class PacketCounter {
 
   // When every destination of the part has its row, its messages count as
   // they would one by one: the part's counts go straight to the rows.
-  bool TakeCounts(const PacketPart& part) {
-    const RegionDictionary& dictionary = part.dictionary();
+  // The dictionary keeps the rows found, which another thread's part may
+  // have given a name since it was numbered.
+  bool TakeCounts(PacketPart& part) {
+    RegionDictionary& dictionary = part.dictionary();
     const std::vector<uint32_t>& counts = part.name_counts();
     for (uint32_t id : part.names_counted()) {
-      if (rows_[dictionary.name_key[id]] < 0) return false;
+      int32_t& row = dictionary.name_row[id];
+      if (row < 0) row = rows_[dictionary.name_key[id]];
+      if (row < 0) return false;
     }
     for (uint32_t id : part.names_counted()) {
-      destinations_.at(static_cast<size_t>(rows_[dictionary.name_key[id]]))
-          .count += counts[id];
+      destinations_.at(static_cast<size_t>(dictionary.name_row[id])).count +=
+          counts[id];
     }
     return true;
   }

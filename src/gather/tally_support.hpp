@@ -55,12 +55,15 @@ struct RegionDictionary {
   NameIds names;
   NameIds areas;
 
-  // Kept by the tally that takes the parts: for each name and area, its
-  // number in the tally and, once known, the row it counts in.
-  store::ChunkedVector<uint32_t> name_key;
-  store::ChunkedVector<int32_t> name_row;
-  store::ChunkedVector<uint32_t> raw_area;
-  store::ChunkedVector<int32_t> area_row;
+  // Kept by the tally that takes the parts, which alone reads and writes
+  // them: for each name and area, its number in the tally and, once known,
+  // the row it counts in. A dictionary is renewed before it holds many
+  // names, so these stay small, and plain arrays are the quickest to look
+  // up for every name of every part taken.
+  std::vector<uint32_t> name_key;
+  std::vector<int32_t> name_row;
+  std::vector<uint32_t> raw_area;
+  std::vector<int32_t> area_row;
 
   // The names and areas numbered in all.
   size_t size() const { return names.size() + areas.size(); }

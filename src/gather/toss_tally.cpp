@@ -138,30 +138,35 @@ class TossCounter {
   // When every node of the part has its row, and every area its row or no
   // network, the lines count as they would one by one without looking
   // anything up: the part's counts by name go straight to the rows.
-  bool TakeCounts(const TossPart& part) {
-    const RegionDictionary& dictionary = part.dictionary();
+  // The dictionary keeps the rows found, which another thread's part may
+  // have given a name since it was numbered.
+  bool TakeCounts(TossPart& part) {
+    RegionDictionary& dictionary = part.dictionary();
     const std::vector<uint32_t>& nodes = part.name_counts();
     const std::vector<uint32_t>& areas = part.area_counts();
     if (part.carried_count() > 0 && node_rows_[carried_] < 0) return false;
     for (uint32_t id : part.names_counted()) {
-      if (node_rows_[dictionary.name_key[id]] < 0) return false;
+      int32_t& row = dictionary.name_row[id];
+      if (row < 0) row = node_rows_[dictionary.name_key[id]];
+      if (row < 0) return false;
     }
     for (uint32_t id : part.areas_counted()) {
+      int32_t& row = dictionary.area_row[id];
+      if (row >= 0) continue;
       const uint32_t raw = dictionary.raw_area[id];
-      if (area_rows_[raw_area_keys_[raw]] < 0 &&
-          networks_of_[raw] != kNoNetwork)
-        return false;
+      row = area_rows_[raw_area_keys_[raw]];
+      if (row < 0 && networks_of_[raw] != kNoNetwork) return false;
     }
     if (part.carried_count() > 0) {
       nodes_.at(static_cast<size_t>(node_rows_[carried_])).count +=
           part.carried_count();
     }
     for (uint32_t id : part.names_counted()) {
-      nodes_.at(static_cast<size_t>(node_rows_[dictionary.name_key[id]]))
-          .count += nodes[id];
+      nodes_.at(static_cast<size_t>(dictionary.name_row[id])).count +=
+          nodes[id];
     }
     for (uint32_t id : part.areas_counted()) {
-      const int32_t row = area_rows_[raw_area_keys_[dictionary.raw_area[id]]];
+      const int32_t row = dictionary.area_row[id];
       if (row >= 0) areas_.at(static_cast<size_t>(row)).count += areas[id];
     }
     return true;

@@ -2,6 +2,7 @@
 // A line ends at LF or CR LF; Ctrl-Z bytes belong to no line.
 #pragma once
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
+#include "platform/find_byte.hpp"
 
 namespace zorvikan::platform {
 
@@ -68,14 +70,35 @@ class LineReader {
         if (Status s = FinishSkip(); !s) return s;
         if (skipping_) return Status::Ok();  // the file ended in the line
       }
-      while (base_ + begin_ < end) {
-        const char* start = buffer_ + begin_;
-        const void* nl = std::memchr(start, '\n', end_ - begin_);
-        if (nl == nullptr) break;
-        const auto length =
-            static_cast<size_t>(static_cast<const char*>(nl) - start);
-        begin_ += length + 1;
-        if (Status s = visit(QuickClean({start, length})); !s) return s;
+      // The line feeds of the 64 bytes from `window` on, those before `at`
+      // cleared: a line of some 55 bytes takes a bit scan, not a call. The
+      // last bytes of the block, fewer than 64, are searched one line at a
+      // time. The positions stay in locals, which `visit` cannot touch.
+      const char* const buffer = buffer_;
+      const size_t filled = end_;
+      const uint64_t before = end > base_ ? end - base_ : 0;
+      size_t at = begin_;
+      size_t window = at;
+      uint64_t feeds = filled - at >= 64 ? ByteMask64(buffer + at, '\n') : 0;
+      while (at < before) {
+        while (feeds == 0 && filled - window >= 128) {
+          window += 64;
+          feeds = ByteMask64(buffer + window, '\n');
+        }
+        size_t nl = 0;
+        if (feeds != 0) {
+          nl = window + static_cast<size_t>(std::countr_zero(feeds));
+          feeds &= feeds - 1;
+        } else {
+          const void* found = std::memchr(buffer + at, '\n', filled - at);
+          if (found == nullptr) break;
+          nl = static_cast<size_t>(static_cast<const char*>(found) - buffer);
+          window = filled;  // past the bytes the mask covers
+        }
+        const std::string_view line(buffer + at, nl - at);
+        at = nl + 1;
+        begin_ = at;
+        if (Status s = visit(QuickClean(line)); !s) return s;
       }
       if (base_ + begin_ >= end) return Status::Ok();
       if (Status s = before_read(); !s) return s;

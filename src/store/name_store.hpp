@@ -89,17 +89,22 @@ class ChunkedVector {
   const_iterator end() const { return const_iterator(this, size_); }
 
  private:
-  static constexpr size_t kFirstChunk = 64;
+  static constexpr unsigned kFirstChunkBits = 6;
+  static constexpr size_t kFirstChunk = size_t{1} << kFirstChunkBits;
 
   struct Place {
     size_t chunk;
     size_t index;
   };
+  // Counted from the start of chunk 0 at kFirstChunk, element `at` lies at
+  // at + kFirstChunk, whose highest bit names its chunk and whose other bits
+  // are its place in the chunk: one bit scan and a few register steps on
+  // every lookup.
   [[gnu::always_inline]] static Place PlaceOf(uint64_t at) {
-    const auto chunk =
-        static_cast<size_t>(std::bit_width(at / kFirstChunk + 1) - 1);
-    return {chunk, static_cast<size_t>(at - kFirstChunk *
-                                                ((uint64_t{1} << chunk) - 1))};
+    const uint64_t shifted = at + kFirstChunk;
+    const auto high = static_cast<unsigned>(std::bit_width(shifted) - 1);
+    return {high - kFirstChunkBits,
+            static_cast<size_t>(shifted ^ (uint64_t{1} << high))};
   }
 
   // 40 chunks hold more elements than any table of names reaches.

@@ -65,6 +65,30 @@ TEST(LineReaderTest, SplitsDosAndUnixLines) {
   }
 }
 
+// Lines of every length around the 64 bytes the reader finds line ends in
+// at once, some ending in CR LF, read with blocks that end anywhere in them:
+// every way through the reader gives the lines a plain split gives.
+TEST(LineReaderTest, LinesOfEveryLengthAcrossBlocksAndWindows) {
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (size_t length = 0; length <= 140; ++length) {
+    for (size_t repeat = 0; repeat < 3; ++repeat) {
+      std::string line(length, static_cast<char>('a' + (length + repeat) % 26));
+      if (length > 2) line[length / 2] = ' ';
+      expected.push_back(line);
+      bytes += line + ((length + repeat) % 3 == 0 ? "\r\n" : "\n");
+    }
+  }
+  for (size_t block : {size_t{150}, size_t{191}, size_t{256}, size_t{1000},
+                       size_t{4096}, LineReader::kDefaultBlock}) {
+    EXPECT_EQ(VisitAll(bytes, block), expected) << "block " << block;
+    EXPECT_EQ(ReadAll(bytes, block), expected) << "block " << block;
+  }
+  // Without the last line end, the last line still comes whole.
+  bytes.pop_back();
+  EXPECT_EQ(VisitAll(bytes, LineReader::kDefaultBlock), expected);
+}
+
 TEST(LineReaderTest, CutsLinesLongerThanTheBuffer) {
   const std::string longer(100, 'x');
   for (auto read : {ReadAll, VisitAll}) {
