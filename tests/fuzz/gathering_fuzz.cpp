@@ -10,6 +10,7 @@
 #include "fuzz/sections.hpp"
 #include "gather/ledger.hpp"
 #include "gather/run_gathering.hpp"
+#include "gather/tally_board.hpp"
 #include "platform/screen.hpp"
 #include "store/statistics_files.hpp"
 #include "support/fake_clock.hpp"
@@ -18,28 +19,16 @@
 
 namespace {
 
+using zorvikan::gather::test_board::MakePaths;
+using zorvikan::gather::test_board::NetConfigRecord;
 using zorvikan::testing::FakeFileSystem;
-
-zorvikan::store::SysPathsRecord Paths() {
-  zorvikan::store::SysPathsRecord paths;
-  paths.bytes.fill(' ');
-  std::string_view("DATA").copy(paths.bytes.data() + 80, 4);
-  std::string_view("AREAS").copy(paths.bytes.data() + 280, 5);
-  return paths;
-}
-
-std::string NetConfig(std::string_view area_text) {
-  std::string record = "NETCFG01" + std::string(area_text);
-  record.resize(92, ' ');
-  return record;
-}
 
 struct Board {
   FakeFileSystem fs{FakeFileSystem::Record::kNothing};
   zorvikan::testing::FakeClock clock{{1995, 12, 22, 8, 0, 0}};
   zorvikan::platform::StringSink out;
   zorvikan::platform::Screen screen{out, {}};
-  zorvikan::store::SysPathsRecord paths = Paths();
+  zorvikan::store::SysPathsRecord paths = MakePaths("DATA", "AREAS");
 
   bool Gather() {
     auto files = zorvikan::store::OpenStatisticsFiles(fs, "DATA\\");
@@ -103,8 +92,8 @@ struct Board {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto pieces = zorvikan::fuzzing::Sections(data, size, 5);
   Board board;
-  board.fs.Create("DATA\\dbnetcfg.1", NetConfig("FIDO_SYSOPS LINUX"));
-  board.fs.Create("DATA\\dbnetcfg.2", NetConfig("AMIGA"));
+  board.fs.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDO_SYSOPS LINUX"));
+  board.fs.Create("DATA\\dbnetcfg.2", NetConfigRecord("AMIGA"));
   board.fs.Create("DATA\\networks.lst", "1 4\r\n2 4\r\n");
   board.fs.Create("AREAS\\FIDO_SYSOPS.NET", "1=\r\n");
   board.fs.Create("AREAS\\AMIGA.NET", "2=\r\n");

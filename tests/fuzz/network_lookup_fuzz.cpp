@@ -10,19 +10,13 @@
 
 #include "fuzz/sections.hpp"
 #include "gather/network_lookup.hpp"
+#include "gather/tally_board.hpp"
 #include "support/fake_file_system.hpp"
 
 namespace {
 
+using zorvikan::gather::test_board::MakePaths;
 using zorvikan::testing::FakeFileSystem;
-
-zorvikan::store::SysPathsRecord Paths() {
-  zorvikan::store::SysPathsRecord paths;
-  paths.bytes.fill(' ');
-  std::string_view("DATA").copy(paths.bytes.data() + 80, 4);
-  std::string_view("AREAS").copy(paths.bytes.data() + 280, 5);
-  return paths;
-}
 
 struct Answer {
   std::optional<int> network;
@@ -47,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               std::string(pieces[4]));
   }
 
-  const zorvikan::store::SysPathsRecord paths = Paths();
+  const zorvikan::store::SysPathsRecord paths = MakePaths("DATA", "AREAS");
   zorvikan::gather::NetworkLookup lookup(fs, paths);
   std::vector<Answer> answers;
   for (std::string_view area : areas) {

@@ -5,11 +5,9 @@
 
 #include <algorithm>
 
-#include "gather/run_gathering.hpp"
 #include "gather/tally_board.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
-#include "support/recording_window.hpp"
 
 namespace zorvikan::gather {
 namespace {
@@ -54,11 +52,7 @@ struct Board {
   // One gathering run as the program makes it: statistics files opened, then
   // the run. False when the files could not even be opened.
   bool Gather() {
-    auto files = store::OpenStatisticsFiles(fs, "DATA\\");
-    if (!files) return false;
-    testing::RecordingWindow window;
-    GatherContext context{fs, clock, screen, window, paths, *files};
-    return RunGathering(context).ok();
+    return test_board::GatherOnce(fs, clock, screen, paths).ok();
   }
 
   std::vector<std::string> Kept() const {

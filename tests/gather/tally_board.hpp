@@ -99,6 +99,19 @@ inline std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+// One gathering run as the program makes it: the statistics files in DATA
+// opened, then the run, with a status window of its own.
+inline platform::Status GatherOnce(platform::FileSystem& fs,
+                                   const platform::Clock& clock,
+                                   platform::Screen& screen,
+                                   const store::SysPathsRecord& paths) {
+  auto files = store::OpenStatisticsFiles(fs, "DATA\\");
+  if (!files) return files.error();
+  testing::RecordingWindow window;
+  GatherContext context{fs, clock, screen, window, paths, *files};
+  return RunGathering(context);
+}
+
 struct Board {
   Board() { fs.Create(kLedger, ""); }
 

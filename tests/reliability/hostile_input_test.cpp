@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "gather/ledger.hpp"
-#include "gather/run_gathering.hpp"
 #include "gather/tally_board.hpp"
 #include "platform/line_reader.hpp"
 #include "reports/report_run.hpp"
 #include "store/record_codec.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
-#include "support/recording_window.hpp"
 
 namespace zorvikan {
 namespace {
@@ -63,11 +61,7 @@ struct Board {
   }
 
   platform::Status Gather() {
-    auto files = store::OpenStatisticsFiles(fs, "DATA\\");
-    if (!files) return files.error();
-    testing::RecordingWindow window;
-    gather::GatherContext context{fs, clock, screen, window, paths, *files};
-    return gather::RunGathering(context);
+    return gather::test_board::GatherOnce(fs, clock, screen, paths);
   }
 
   std::vector<std::string> SourceNodes() const {

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "gather/run_gathering.hpp"
 #include "gather/tally_board.hpp"
 #include "reliability/same_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_file_system.hpp"
-#include "support/recording_window.hpp"
 
 namespace zorvikan {
 namespace {
@@ -53,11 +51,7 @@ struct Board {
   }
 
   Status Gather() {
-    auto files = store::OpenStatisticsFiles(fs, "DATA\\");
-    if (!files) return files.error();
-    testing::RecordingWindow window;
-    gather::GatherContext context{fs, clock, screen, window, paths, *files};
-    return gather::RunGathering(context);
+    return gather::test_board::GatherOnce(fs, clock, screen, paths);
   }
 
   std::vector<std::string> Kept() const {
