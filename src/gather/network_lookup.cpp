@@ -37,38 +37,24 @@ bool NamesFileInAreaDirectory(std::string_view area) {
          std::string_view::npos;
 }
 
-// Reads straight into the string, with room for `expected` bytes and one
-// more, so that a file of the size expected takes one read and the one that
-// finds its end.
-platform::Result<std::string> ReadWholeFile(platform::InputFile& file,
-                                            uint64_t expected) {
-  std::string bytes(static_cast<size_t>(expected) + 1, '\0');
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(2 * bytes.size());
-    platform::Result<size_t> got =
-        file.Read(bytes.data() + used, bytes.size() - used);
-    if (!got) return got.error();
-    if (*got == 0) break;
-    used += *got;
-  }
-  bytes.resize(used);
-  return bytes;
-}
-
 }  // namespace
 
 bool NetworkLookup::NetConfig::Names(std::string_view area) const {
   if (area.size() > kAreaTextLength) return false;
-  // One search through all the records: a match counts when it lies inside
-  // one record's AreaText.
-  const std::string_view all(bytes.data(),
-                             records * store::kNetConfigRecordLength);
-  for (size_t at = all.find(area); at != std::string_view::npos;
-       at = all.find(area, at + 1)) {
-    const size_t in_record = at % store::kNetConfigRecordLength;
-    if (in_record >= kAreaTextOffset &&
-        in_record + area.size() <= store::kNetConfigRecordLength) {
+  // Any field holds the empty name.
+  if (area.empty()) return !lengths.empty();
+  if (area.find(' ') == std::string_view::npos)
+    return new_words.find(area) != std::string::npos;
+  // A name with a space may reach into a field's trailing spaces: each
+  // field is searched whole.
+  char field[kAreaTextLength];
+  size_t start = 0;
+  for (const uint8_t length : lengths) {
+    std::copy_n(fields.data() + start, length, field);
+    std::fill(field + length, field + kAreaTextLength, ' ');
+    start += length;
+    if (std::string_view(field, kAreaTextLength).find(area) !=
+        std::string_view::npos) {
       return true;
     }
   }
@@ -88,11 +74,69 @@ std::string NetworkLookup::NetConfigPath(int number) const {
 platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
                                               uint64_t size,
                                               NetConfig& config) {
-  auto bytes = ReadWholeFile(file, size);
-  if (!bytes) return bytes.error();
-  config.bytes = std::move(*bytes);
+  // Room for the size expected and one byte more, so that a file of that
+  // size takes one read and the one that finds its end.
+  auto grow = [this](size_t want, size_t used) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(want);
+    std::copy_n(config_block_.get(), used, bigger.get());
+    config_block_ = std::move(bigger);
+    config_block_size_ = want;
+  };
+  if (config_block_size_ <= size) grow(static_cast<size_t>(size) + 1, 0);
+  size_t used = 0;
+  for (;;) {
+    if (used == config_block_size_) grow(2 * used, used);
+    platform::Result<size_t> got =
+        file.Read(config_block_.get() + used, config_block_size_ - used);
+    if (!got) return got.error();
+    if (*got == 0) break;
+    used += *got;
+  }
   // A trailing piece shorter than a record is not read.
-  config.records = config.bytes.size() / store::kNetConfigRecordLength;
+  const size_t records = used / store::kNetConfigRecordLength;
+  auto field_of = [this](size_t record) {
+    return config_block_.get() + record * store::kNetConfigRecordLength +
+           kAreaTextOffset;
+  };
+  config.lengths.resize(records);
+  size_t kept = 0;
+  for (size_t r = 0; r < records; ++r) {
+    const char* const field = field_of(r);
+    size_t length = kAreaTextLength;
+    constexpr uint64_t kSpaces = 0x2020202020202020;
+    while (length >= 8 &&
+           store::name_key::Load64(field + length - 8) == kSpaces)
+      length -= 8;
+    while (length > 0 && field[length - 1] == ' ') --length;
+    config.lengths[r] = static_cast<uint8_t>(length);
+    kept += length;
+  }
+  config.fields.clear();
+  config.fields.reserve(kept);
+  config.new_words.clear();
+  auto name_of = [this](size_t word) { return std::string_view(words_[word]); };
+  for (size_t r = 0; r < records; ++r) {
+    const char* const field = field_of(r);
+    const size_t length = config.lengths[r];
+    config.fields.append(field, length);
+    for (size_t at = 0; at < length;) {
+      if (field[at] == ' ') {
+        ++at;
+        continue;
+      }
+      size_t end = at + 1;
+      while (end < length && field[end] != ' ') ++end;
+      const std::string_view word(field + at, end - at);
+      const store::NameKey key(word);
+      if (word_index_.Find(key, word, name_of) == store::NameIndex::kNone) {
+        word_index_.Insert(key, words_.size());
+        words_.emplace_back(word);
+        config.new_words.append(word).push_back(' ');
+      }
+      at = end;
+    }
+  }
+  config.new_words.shrink_to_fit();
   return platform::Status::Ok();
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
+#include "store/name_key.hpp"
 #include "store/types.hpp"
 
 namespace zorvikan::gather {
@@ -59,10 +60,17 @@ class NetworkLookup {
       std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
   // The AreaText fields of one configuration file; nothing until reached.
+  // Most areas hold no space, and such an area stands in a field only
+  // inside one of its words: those are kept once, in the lowest file that
+  // has them, so that a lookup reads a few KiB instead of every record.
   struct NetConfig {
     bool reached = false;
-    size_t records = 0;
-    std::string bytes;  // the file's records
+    // The words (runs of bytes other than spaces) of the fields that no
+    // lower file has, each followed by a space.
+    std::string new_words;
+    // Each record's field without its trailing spaces, and its length.
+    std::string fields;
+    std::vector<uint8_t> lengths;
 
     // Whether a field contains `area`.
     bool Names(std::string_view area) const;
@@ -73,9 +81,9 @@ class NetworkLookup {
   // the directory's listing holds no name like it.
   [[nodiscard]] bool MayHaveNetConfig(int number);
   // Reads the file that `file` opened, of `size` bytes, into `config`.
-  [[nodiscard]] static platform::Status LoadNetConfig(platform::InputFile& file,
-                                                      uint64_t size,
-                                                      NetConfig& config);
+  [[nodiscard]] platform::Status LoadNetConfig(platform::InputFile& file,
+                                               uint64_t size,
+                                               NetConfig& config);
   std::string NetFilePath(std::string_view area) const;
   [[nodiscard]] platform::Status ReachNetConfig(int number);
   [[nodiscard]] platform::Result<std::optional<std::string>> ConfirmFromFile(
@@ -86,6 +94,12 @@ class NetworkLookup {
   std::string data_directory_;
   std::string area_directory_;
   std::array<NetConfig, kLastNetConfig> net_configs_;
+  // Every word of the files reached so far, once.
+  std::vector<std::string> words_;
+  store::NameIndex word_index_;
+  // The reading block of the configuration files, one for all of them.
+  std::unique_ptr<char[]> config_block_;
+  size_t config_block_size_ = 0;
   // The names in the data directory, upper-cased, once listed; nothing when
   // it could not be listed (each file is then looked for by its name).
   std::optional<std::vector<std::string>> data_names_;

@@ -98,6 +98,40 @@ TEST_F(NetworkLookupTest, FindsAreasWhoseBytePairsAllOccurInTheFile) {
   }
 }
 
+TEST_F(NetworkLookupTest, NamesWithSpacesReachIntoTheTrailingSpaces) {
+  // A field without a space, a name with spaces inside and at its end, and
+  // a field of one short word: its trailing spaces are part of the field.
+  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord(std::string(84, 'X')));
+  fs_.Create("DATA\\dbnetcfg.2",
+             NetConfigRecord("AB  CD") + NetConfigRecord("EF GH"));
+  fs_.Create("DATA\\dbnetcfg.3", NetConfigRecord("XX"));
+  struct Case {
+    std::string area;
+    std::optional<int> network;
+  } cases[] = {
+      {"", 1},
+      {"XXX", 1},
+      {std::string(84, 'X'), 1},
+      {std::string(85, 'X'), std::nullopt},
+      {" ", 2},
+      {"B  C", 2},
+      {"  CD", 2},
+      {"D" + std::string(78, ' '), 2},
+      {"D" + std::string(79, ' '), std::nullopt},
+      {std::string(79, ' '), 2},  // after "EF GH"
+      {std::string(80, ' '), 3},
+      {std::string(83, ' '), std::nullopt},
+      {"XX ", 3},
+      {"CD EF", std::nullopt},  // two records
+      {"GH", 2},
+      {"G", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    EXPECT_EQ(NetworkOf(c.area), c.network);
+  }
+}
+
 TEST_F(NetworkLookupTest, AnEmptyConfigurationIsDeletedWhenALookupReachesIt) {
   fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS"));
   fs_.Create("DATA\\dbnetcfg.2", "");
