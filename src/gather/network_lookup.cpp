@@ -2,6 +2,7 @@
 #include "gather/network_lookup.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <utility>
 
@@ -17,6 +18,10 @@ constexpr size_t kAreaTextLength = 84;
 static_assert(kAreaTextOffset + kAreaTextLength ==
               store::kNetConfigRecordLength);
 
+// The slots of the short words known, and the multiplier that places them.
+constexpr int kShortWordBits = 9;
+constexpr uint64_t kShortWordSeed = 0x9E3779B97F4A7C15;
+
 constexpr char kNetworkList[] = "networks.lst";
 constexpr char kAreaNetworkSuffix[] = ".NET";
 // networks.lst marks the networks whose outbound traffic is tallied with this
@@ -27,6 +32,25 @@ std::string NetConfigName(int number) {
   char digits[4];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
   return "dbnetcfg." + std::string(digits, end);
+}
+
+constexpr uint64_t kSpaces = 0x2020202020202020;
+
+// The position of the first space in `bytes` from `at` on, or `size`:
+// eight bytes at a time.
+size_t NextSpace(const char* bytes, size_t at, size_t size) {
+  constexpr uint64_t kLow = 0x0101010101010101;
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  for (; at + 8 <= size; at += 8) {
+    const uint64_t word = store::name_key::Load64(bytes + at) ^ kSpaces;
+    // The lowest byte that was a space has its high bit set; bytes above
+    // it may too, never bytes below.
+    const uint64_t spaces = (word - kLow) & ~word & kHigh;
+    if (spaces != 0)
+      return at + static_cast<size_t>(std::countr_zero(spaces)) / 8;
+  }
+  while (at < size && bytes[at] != ' ') ++at;
+  return at;
 }
 
 // The area name comes from a log, so it must not reach outside the area
@@ -103,7 +127,6 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
   for (size_t r = 0; r < records; ++r) {
     const char* const field = field_of(r);
     size_t length = kAreaTextLength;
-    constexpr uint64_t kSpaces = 0x2020202020202020;
     while (length >= 8 &&
            store::name_key::Load64(field + length - 8) == kSpaces)
       length -= 8;
@@ -124,16 +147,24 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
         ++at;
         continue;
       }
-      size_t end = at + 1;
-      while (end < length && field[end] != ' ') ++end;
+      const size_t end = NextSpace(field, at + 1, length);
       const std::string_view word(field + at, end - at);
+      at = end;
+      ShortWord* known = nullptr;
+      if (word.size() <= 8) {
+        const uint64_t bytes =
+            store::name_key::PartialWord(word.data(), word.size());
+        known = &short_words_[((bytes ^ word.size()) * kShortWordSeed) >>
+                              (64 - kShortWordBits)];
+        if (known->bytes == bytes && known->size == word.size()) continue;
+        *known = ShortWord{bytes, word.size()};
+      }
       const store::NameKey key(word);
       if (word_index_.Find(key, word, name_of) == store::NameIndex::kNone) {
         word_index_.Insert(key, words_.size());
         words_.emplace_back(word);
         config.new_words.append(word).push_back(' ');
       }
-      at = end;
     }
   }
   config.new_words.shrink_to_fit();

@@ -97,6 +97,13 @@ class NetworkLookup {
   // Every word of the files reached so far, once.
   std::vector<std::string> words_;
   store::NameIndex word_index_;
+  // Words of up to eight bytes known to be in words_, by their bytes: the
+  // fields of a file mostly repeat a few short words.
+  struct ShortWord {
+    uint64_t bytes = 0;
+    size_t size = 0;  // 0: none
+  };
+  std::array<ShortWord, 512> short_words_{};
   // The reading block of the configuration files, one for all of them.
   std::unique_ptr<char[]> config_block_;
   size_t config_block_size_ = 0;
