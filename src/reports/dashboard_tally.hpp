@@ -1,6 +1,6 @@
 // The numbers of the dashboard page, summed from a board's statistics files
-// by the same range tally the report command runs: each file is read once,
-// and memory grows with the distinct names and the days of the range, never
+// over the report's ranges, kinds and networks: each file is read once, and
+// memory grows with the distinct names and the days of the range, never
 // with the records.
 #pragma once
 
@@ -28,11 +28,11 @@ struct DashboardRequest {
   std::string board;                                 // the board directory
   std::string made;                                  // "2026-12-24 23:05"
   std::string version;                               // the program's version
-  // The three files read at once, each on a thread of its own; a file system
+  // The three files read at once, each by threads of its own; a file system
   // that is not safe to share between threads (a test's) needs false.
   bool in_parallel = true;
-  // Threads that sum parts of each file at once; 0 chooses by the files'
-  // sizes and the machine.
+  // Threads that sum each file at once; 0 chooses by the files' sizes and
+  // the machine.
   size_t threads = 0;
 };
 

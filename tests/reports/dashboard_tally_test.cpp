@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/real_file_system.hpp"
 #include "reports/modern_fixture.hpp"
@@ -16,6 +21,7 @@ namespace zorvikan::reports {
 namespace {
 
 using testing::Day;
+using testing::FixtureTally;
 
 struct Board {
   Board() {
@@ -229,6 +235,103 @@ TEST(DashboardTallyTest, FilesReadAtOnceInPartsGiveTheNumbersOfOneReading) {
       EXPECT_EQ(model->gone_quiet[i].name, one.gone_quiet[i].name);
       EXPECT_EQ(model->gone_quiet[i].last_day, one.gone_quiet[i].last_day);
     }
+  }
+}
+
+// A count may be negative. A name whose counts cancel out over the range is
+// still ranked (with 0) when its first half or its quiet days are not 0, as
+// the report shows it; one that cancels out within each is not.
+TEST(DashboardTallyTest,
+     ANameWhoseCountsCancelOutIsRankedOnlyWhenAColumnIsNot) {
+  testing::FakeFileSystem fs;
+  fs.Create("vtraf2.dat",
+            testing::EncodeTallies<store::EchoTally>({
+                {Day(2024, 1, 1), "EARLY_THEN_UNDONE", 3, "4"},  // first half
+                {Day(2024, 2, 20), "EARLY_THEN_UNDONE", -3, "4"},
+                {Day(2024, 3, 10), "UNDONE_AT_ONCE", 2, "4"},  // quiet days
+                {Day(2024, 3, 11), "UNDONE_AT_ONCE", -2, "4"},
+                {Day(2024, 3, 12), "PLAIN", 1, "4"},
+            }));
+  fs.Create("vtraf1.dat", "");
+  // A network whose traffic is nothing but 0 is not listed.
+  fs.Create("vtraf3.dat", testing::EncodeTallies<store::DestNodeTally>({
+                              {Day(2024, 3, 1), "1:2/3", 0, "AB"},
+                          }));
+  auto reader = BoardReader::Open(fs, "");
+  ASSERT_TRUE(reader);
+  DashboardRequest request = NinetyDays();
+  request.in_parallel = false;
+  auto model = TallyDashboard(*reader, request);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(RankedOf(model->areas),
+            (Ranked{{"PLAIN", "4", 1}, {"EARLY_THEN_UNDONE", "4", 0}}));
+  EXPECT_EQ(model->areas.names, 2u);
+  ASSERT_EQ(model->gone_quiet.size(), 1u);
+  EXPECT_EQ(model->gone_quiet[0].name, "EARLY_THEN_UNDONE");
+  EXPECT_EQ(model->gone_quiet[0].earlier, 3);
+  ASSERT_EQ(model->networks.size(), 1u);
+  EXPECT_EQ(model->networks[0].id, "4");
+}
+
+// A board many times larger than what a thread takes at a time, its records
+// in the order of their days as runs append them: every thread then sums
+// records of the range, and the threads' sums are merged. Thousands of
+// names make the sums grow, and a few names come back padded another way
+// (" 4", a leading space) only near the end.
+TEST(DashboardTallyTest, ThreadsTakingTheFileInSlicesGiveEverySumOnce) {
+  constexpr int kRecords = 150'000;
+  constexpr int kNames = 3'000;
+  const DayRange range = {Day(2024, 1, 1), Day(2024, 3, 15)};
+  std::vector<FixtureTally> tallies;
+  std::vector<std::string> names;
+  for (int n = 0; n < kNames; ++n) names.push_back("AREA." + std::to_string(n));
+  std::map<std::pair<std::string, std::string>, int64_t> counts;
+  std::vector<int64_t> daily(static_cast<size_t>(range.Days()), 0);
+  int64_t total = 0;
+  std::vector<std::string> padded;  // kept alive for the records' views
+  padded.reserve(kRecords);
+  for (int r = 0; r < kRecords; ++r) {
+    // From 20 days before the range to its last day.
+    const auto day = static_cast<int16_t>(range.first - 20 +
+                                          (range.Days() + 20) * r / kRecords);
+    const int n = (r * 7919) % kNames;
+    const auto count = static_cast<int16_t>(1 + r % 5);
+    const bool late = r > kRecords - 1000 && n % 10 == 0;
+    padded.push_back(late ? " " + names[n] : names[n]);
+    tallies.push_back(
+        {day, padded.back(), count, late ? " 4" : (n % 3 == 0 ? "12" : "4")});
+    if (!range.Holds(day)) continue;
+    counts[{names[n], late || n % 3 != 0 ? "4" : "12"}] += count;
+    daily[static_cast<size_t>(day - range.first)] += count;
+    total += count;
+  }
+  Ranked expected;
+  for (const auto& [key, count] : counts)
+    expected.emplace_back(key.first, key.second, count);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) {
+                     return std::get<2>(a) > std::get<2>(b);
+                   });
+
+  testing::TempDir dir;
+  dir.Write("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(tallies));
+  dir.Write("vtraf1.dat", "");
+  dir.Write("vtraf3.dat", "");
+  platform::RealFileSystem fs;
+  auto reader = BoardReader::Open(fs, dir.path().string() + "/");
+  ASSERT_TRUE(reader);
+  DashboardRequest request;
+  request.range = range;
+  request.top = 0;  // every name
+  for (const size_t threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    request.threads = threads;
+    auto model = TallyDashboard(*reader, request);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->areas.total, total);
+    EXPECT_EQ(model->areas.names, counts.size());
+    EXPECT_EQ(RankedOf(model->areas), expected);
+    EXPECT_EQ(model->daily_in, daily);
   }
 }
 
