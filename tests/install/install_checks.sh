@@ -29,6 +29,7 @@ expected_files() {
     echo usr/share/doc/zorvikan/README.md
     echo usr/share/doc/zorvikan/changelog.gz
     echo usr/share/doc/zorvikan/copyright
+    echo usr/share/doc/zorvikan/docs/dashboard.png
     (cd "$source" && find examples/board examples/cron examples/systemd -type f) |
       sed 's|^|usr/share/doc/zorvikan/|'
   } | sort
@@ -68,6 +69,15 @@ check_destdir() {
   (cd "$source/examples" && find board -type f | sort | while read -r file; do
     cmp -s "$file" "$root/usr/share/doc/zorvikan/examples/$file" || echo "$file"
   done) | { ! grep . >&2; } || fail "installed example board files differ from examples/board"
+  # Every image the installed README shows is installed where its link
+  # points, and is the one in the source tree.
+  local doc="$root/usr/share/doc/zorvikan" image images=0
+  while read -r image; do
+    images=$((images + 1))
+    cmp -s "$source/$image" "$doc/$image" ||
+      fail "the README shows $image, not installed beside it as in the source tree"
+  done < <(sed -n 's/.*!\[[^]]*\](\([^)]*\)).*/\1/p' "$doc/README.md")
+  ((images > 0)) || fail "found no image link in the installed README"
   check_version_runs "$root/usr/bin/zorvikan"
 }
 
