@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string_view>
 
@@ -35,8 +37,24 @@ class TallyTable {
  public:
   // Adds `count` to the entry whose trimmed name equals the trimmed
   // `name_field`, or appends an entry keeping `name_field` as given. Looking
-  // up a name already in the table allocates nothing.
-  void Add(std::string_view name_field, int64_t count);
+  // up a name already in the table allocates nothing. Inlined into the loop
+  // over the records; a name met for the first time takes the call.
+  [[gnu::always_inline]] void Add(std::string_view name_field, int64_t count) {
+    const std::string_view name = store::TrimPaddedField(name_field);
+    total_ += count;
+    const store::NameKey key(name);
+    const size_t at = index_.Find(
+        key, name, [this](size_t entry) { return entries_[entry].trimmed(); });
+    if (at != store::NameIndex::kNone) [[likely]] {
+      entries_[at].count += count;
+      return;
+    }
+    Append(key, name_field, name, count);
+  }
+
+  // Adds the sums of the table of a later part of the same file: the names
+  // new here follow in the order they appeared there.
+  void Merge(const TallyTable& later);
 
   // In the order in which the names first appeared.
   const store::ChunkedVector<TallyEntry>& entries() const { return entries_; }
@@ -44,6 +62,10 @@ class TallyTable {
   int64_t total() const { return total_; }
 
  private:
+  [[gnu::noinline]] void Append(const store::NameKey& key,
+                                std::string_view name_field,
+                                std::string_view name, int64_t count);
+
   store::NameArena fields_;
   store::ChunkedVector<TallyEntry> entries_;
   store::NameIndex index_;  // over the trimmed names
@@ -79,24 +101,58 @@ class NetworkIdMatch {
   bool none_ = false;
 };
 
-// Streams the file in record order and sums the records whose Day is at least
-// `first_day` and whose network is `network_id`. A read error ends the build,
-// and so does running out of memory (error 7, naming the file).
+// The lowest Day, a whole number, that is at least `first_day`: -32768 when
+// every Day is, 32768 when none is.
+inline int32_t LowestWholeDay(double first_day) {
+  if (!(first_day > INT16_MIN)) return INT16_MIN;
+  if (first_day > INT16_MAX) return INT16_MAX + 1;
+  return static_cast<int32_t>(std::ceil(first_day));
+}
+
+// Sums records `first` + 1 to `end` of a file into `table`.
+using SumPart = std::function<platform::Status(TallyTable& table,
+                                               uint64_t first, uint64_t end)>;
+
+// Sums the `records` of a file in `parts` parts (0: as many as pay for the
+// file's size on this machine), each on a thread of its own but the first,
+// and merges them in file order: the table is the one a single reading
+// gives. The first part's error in file order is the one returned.
+[[nodiscard]] platform::Result<TallyTable> SumInParts(uint64_t records,
+                                                      size_t parts,
+                                                      const SumPart& sum);
+
+// Reads the file in record order and sums the records whose Day is at least
+// `first_day` and whose network is `network_id`, in `parts` parts (see
+// SumInParts). A read error ends the build, and so does running out of memory
+// (error 7, naming the file).
 template <typename Record>
 [[nodiscard]] platform::Result<TallyTable> BuildTallyTable(
     store::RecordFile<Record> file, double first_day,
-    std::string_view network_id) {
+    std::string_view network_id, size_t parts = 0) {
   using Layout = store::RecordLayout<Record>;
   const NetworkIdMatch requested(network_id);
+  const int32_t lowest_day = LowestWholeDay(first_day);
   try {
-    TallyTable table;
-    platform::Status status = file.ForEach([&](const Record& record) {
-      if (static_cast<double>(record.Day) < first_day) return;
-      if (!requested(record.NetworkId)) return;
-      table.Add(Layout::Name(record), record.Count);
-    });
-    if (!status) return status.error();
-    return table;
+    platform::Result<uint64_t> records = file.RecordCount();
+    if (!records) return records.error();
+    return SumInParts(
+        *records, parts, [&](TallyTable& table, uint64_t first, uint64_t end) {
+          return file.ForEachBlock(
+              first, end, [&](const char* bytes, size_t whole) {
+                // The fields are read where they stand in the record's bytes.
+                for (const char* record = bytes;
+                     record != bytes + whole * Layout::kLength;
+                     record += Layout::kLength) {
+                  if (store::GetInt16(record) < lowest_day) continue;
+                  if (!requested({record[Layout::kNetworkAt],
+                                  record[Layout::kNetworkAt + 1]}))
+                    continue;
+                  table.Add(std::string_view(record + Layout::kNameAt,
+                                             Layout::kNameSize),
+                            store::GetInt16(record + Layout::kCountAt));
+                }
+              });
+        });
   } catch (const std::bad_alloc&) {
     return platform::MakeError(platform::kOutOfMemory, file.path(),
                                "summing its records");

@@ -40,6 +40,11 @@ struct RecordLayout;
 template <>
 struct RecordLayout<SourceNodeTally> {
   static constexpr size_t kLength = kSourceNodeRecordLength;
+  // Where the fields stand that a report reads; the Day is always first.
+  static constexpr size_t kCountAt = 2;
+  static constexpr size_t kNameAt = 4;
+  static constexpr size_t kNameSize = 20;
+  static constexpr size_t kNetworkAt = 24;
   static void Encode(const SourceNodeTally& r, char* out) {
     PutInt16(out, r.Day);
     PutInt16(out + 2, r.Count);
@@ -63,6 +68,10 @@ static_assert(4 + 20 + 2 == kSourceNodeRecordLength);
 template <>
 struct RecordLayout<EchoTally> {
   static constexpr size_t kLength = kEchoRecordLength;
+  static constexpr size_t kNameAt = 2;
+  static constexpr size_t kNameSize = 40;
+  static constexpr size_t kCountAt = 42;
+  static constexpr size_t kNetworkAt = 44;
   static void Encode(const EchoTally& r, char* out) {
     PutInt16(out, r.Day);
     PutText(out + 2, r.Area);
@@ -84,6 +93,10 @@ static_assert(2 + 40 + 2 + 2 == kEchoRecordLength);
 template <>
 struct RecordLayout<DestNodeTally> {
   static constexpr size_t kLength = kDestNodeRecordLength;
+  static constexpr size_t kNameAt = 2;
+  static constexpr size_t kNameSize = 40;
+  static constexpr size_t kCountAt = 42;
+  static constexpr size_t kNetworkAt = 44;
   static void Encode(const DestNodeTally& r, char* out) {
     PutInt16(out, r.Day);
     PutText(out + 2, r.Node);

@@ -2,7 +2,9 @@
 // large blocks, append a batch in one write.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,18 +50,31 @@ class RecordFile {
   [[nodiscard]] platform::Status ForEach(Visit&& visit) {
     platform::Result<uint64_t> count = RecordCount();
     if (!count) return count.error();
-    std::vector<char> block(kBlockRecords * kLength);
-    uint64_t next = 0;
-    while (next < *count) {
-      const uint64_t batch = std::min<uint64_t>(kBlockRecords, *count - next);
+    return ForEachBlock(0, *count, [&](const char* records, size_t whole) {
+      for (size_t i = 0; i < whole; ++i)
+        visit(Layout::Decode(records + i * kLength));
+    });
+  }
+
+  // Reads records first + 1 to `end` in file order, in blocks, and hands
+  // each block's bytes and count of whole records to `visit`; a file cut
+  // shorter meanwhile ends the reading early. Parts of a file on disk may be
+  // read on several threads at once.
+  template <typename Visit>
+  [[nodiscard]] platform::Status ForEachBlock(uint64_t first, uint64_t end,
+                                              Visit&& visit) {
+    if (first >= end) return platform::Status::Ok();
+    const auto block = std::make_unique_for_overwrite<char[]>(
+        static_cast<size_t>(std::min<uint64_t>(kBlockRecords, end - first)) *
+        kLength);
+    for (uint64_t next = first; next < end; next += kBlockRecords) {
+      const uint64_t batch = std::min<uint64_t>(kBlockRecords, end - next);
       platform::Result<size_t> got = file_.ReadAt(
-          next * kLength, block.data(), static_cast<size_t>(batch * kLength));
+          next * kLength, block.get(), static_cast<size_t>(batch * kLength));
       if (!got) return got.error();
       const uint64_t whole = *got / kLength;
-      for (uint64_t i = 0; i < whole; ++i)
-        visit(Layout::Decode(block.data() + i * kLength));
+      if (whole > 0) visit(block.get(), static_cast<size_t>(whole));
       if (whole < batch) break;  // the file shrank while we read it
-      next += batch;
     }
     return platform::Status::Ok();
   }

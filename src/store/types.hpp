@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -88,10 +89,17 @@ inline std::string_view TrimPaddedField(std::string_view field) {
   while (end >= 8) {
     uint64_t word;
     std::memcpy(&word, field.data() + end - 8, 8);
-    if (word != kEightSpaces) break;
+    // The bytes that are not spaces; the last of them ends the text.
+    word ^= kEightSpaces;
+    if (word != 0) {
+      end -= static_cast<size_t>(std::countl_zero(word)) / 8;
+      break;
+    }
     end -= 8;
   }
-  while (end > 0 && field[end - 1] == ' ') --end;
+  if (end < 8) {
+    while (end > 0 && field[end - 1] == ' ') --end;
+  }
   size_t begin = 0;
   while (begin < end && field[begin] == ' ') ++begin;
   return field.substr(begin, end - begin);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/real_file_system.hpp"
 #include "reports/report_fixture.hpp"
 #include "support/fake_file_system.hpp"
+#include "support/temp_dir.hpp"
 
 namespace zorvikan::reports {
 namespace {
@@ -226,6 +228,84 @@ TEST(BuildTallyTableTest, ReturnsTheReadError) {
       BuildTallyTable(store::RecordFile<store::EchoTally>(*file), 0, "4");
   ASSERT_FALSE(table.ok());
   EXPECT_EQ(table.error().number, platform::kDeviceIoError);
+}
+
+TEST(BuildTallyTableTest, LowestWholeDayIsTheFirstDayInTheWindow) {
+  const std::pair<double, int32_t> cases[] = {
+      {4766, 4766},     {4766.5, 4767},     {-0.5, 0},      {-1, -1},
+      {-32768, -32768}, {-1e9, -32768},     {32767, 32767}, {32767.5, 32768},
+      {1e9, 32768},     {-32768.5, -32768},
+  };
+  for (const auto& [first_day, lowest] : cases) {
+    SCOPED_TRACE(first_day);
+    EXPECT_EQ(LowestWholeDay(first_day), lowest);
+  }
+}
+
+// A file on disk, summed in parts on threads of their own.
+class PartsTest : public ::testing::Test {
+ protected:
+  TallyTable Build(const std::string& records, size_t parts,
+                   double first_day = 4770, const char* network = "4") {
+    dir_.Write("vtraf2.dat", records);
+    auto file = fs_.OpenRandom((dir_.path() / "vtraf2.dat").string(),
+                               platform::Access::ReadOnly);
+    EXPECT_TRUE(file.ok());
+    auto table = BuildTallyTable(store::RecordFile<store::EchoTally>(**file),
+                                 first_day, network, parts);
+    EXPECT_TRUE(table.ok());
+    return std::move(*table);
+  }
+
+  testing::TempDir dir_;
+  platform::RealFileSystem fs_;
+};
+
+// Names first met in later parts, padded differently in different parts,
+// summing to zero, out of the window or of another network: merged in file
+// order, the table is the one of a single reading.
+TEST_F(PartsTest, PartsGiveTheTableOfOneReading) {
+  const char* const names[] = {
+      "FIDO_SYSOPS", " FIDO_SYSOPS", "LINUX", "ZERO", "", "  Sysop", "SYSOP"};
+  std::vector<testing::FixtureTally> tallies;
+  std::vector<std::string> late;  // names that appear only further on
+  for (int i = 0; i < 3000; ++i) late.push_back("AREA_" + std::to_string(i));
+  for (int i = 0; i < 3000; ++i) {
+    const auto day = static_cast<int16_t>(4765 + i % 9);
+    const char* network = i % 5 == 0 ? "12" : (i % 7 == 0 ? " 4" : "4");
+    const bool zero = names[i % 7] == std::string_view("ZERO");
+    const auto count = static_cast<int16_t>(zero ? (i % 2 == 0 ? 3 : -3) : i);
+    tallies.push_back({day, names[i % 7], count, network});
+    if (i % 3 == 0) tallies.push_back({4772, late[i / 3 * 2], 1, "4"});
+  }
+  const std::string records = testing::EncodeTallies<store::EchoTally>(tallies);
+  const TallyTable one = Build(records, 1);
+  ASSERT_GT(one.entries().size(), 1000u);
+  for (size_t parts : {2, 3, 7, 64}) {
+    SCOPED_TRACE(parts);
+    const TallyTable table = Build(records, parts);
+    EXPECT_EQ(RowsOf(table), RowsOf(one));
+    EXPECT_EQ(table.total(), one.total());
+  }
+}
+
+// A file of mostly distinct names is summed by the first part alone once a
+// later part meets too many: the same table, without every name held twice.
+TEST_F(PartsTest, ManyDistinctNamesGiveTheTableOfOneReading) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40000; ++i) names.push_back("N" + std::to_string(i));
+  std::vector<testing::FixtureTally> tallies;
+  for (int i = 0; i < 40000; ++i) {
+    tallies.push_back({4771, names[static_cast<size_t>(i)], 1, "4"});
+    if (i % 1000 == 0) tallies.push_back({4771, "N0", 2, "4"});
+  }
+  const std::string records = testing::EncodeTallies<store::EchoTally>(tallies);
+  const TallyTable one = Build(records, 1);
+  ASSERT_EQ(one.entries().size(), 40000u);
+  EXPECT_EQ(one.entries()[0].count, 81);
+  const TallyTable two = Build(records, 2);
+  EXPECT_EQ(RowsOf(two), RowsOf(one));
+  EXPECT_EQ(two.total(), 40000 + 80);
 }
 
 }  // namespace

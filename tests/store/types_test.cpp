@@ -28,6 +28,18 @@ TEST(TypesTest, TrimPaddedFieldIsTrimSpaces) {
     SCOPED_TRACE("\"" + field + "\"");
     EXPECT_EQ(TrimPaddedField(field), TrimSpaces(field));
   }
+  // Every place the text may end in a stored field of 20 or 40 bytes.
+  for (size_t width : {20u, 40u}) {
+    for (size_t lead = 0; lead < 3; ++lead) {
+      for (size_t size = 0; lead + size <= width; ++size) {
+        std::string field(width, ' ');
+        for (size_t i = 0; i < size; ++i)
+          field[lead + i] = i % 4 == 2 ? ' ' : static_cast<char>('A' + i);
+        SCOPED_TRACE("\"" + field + "\"");
+        EXPECT_EQ(TrimPaddedField(field), TrimSpaces(field));
+      }
+    }
+  }
 }
 
 }  // namespace
