@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/worker_pool.hpp"
-#include "store/name_key.hpp"
+#include "reports/stored_key_table.hpp"
 #include "store/types.hpp"
 
 namespace zorvikan::reports {
@@ -42,83 +42,89 @@ std::string NetworkText(const std::array<char, 2>& normal) {
   return std::string(store::TrimSpaces(std::string_view(normal.data(), 2)));
 }
 
-// The rows being summed, looked up by network and name.
-class RowTable {
- public:
-  RowTable(size_t columns, bool trend) : columns_(columns), trend_(trend) {}
-
-  struct Entry {
-    std::string key;  // two network bytes, then the trimmed name
-    uint64_t first_record;
-    int64_t count = 0;
-    int64_t previous = 0;
-    std::vector<int64_t> periods;
-    int64_t last_day = 0;
-  };
-
-  Entry& Find(const AnyTally& tally) {
-    char key[2 + 40];
-    const std::array<char, 2> network = NormalNetwork(tally.network);
-    key[0] = network[0];
-    key[1] = network[1];
-    const std::string_view field = tally.name_field;
-    const std::string_view name = store::TrimPaddedField(field);
-    // The whole field in copies of a fixed size (the two field lengths there
-    // are), then the name moved to the front if spaces led it.
-    if (field.size() == 40) {
-      std::memcpy(key + 2, field.data(), 40);
-    } else if (field.size() == 20) {
-      std::memcpy(key + 2, field.data(), 20);
-    } else {
-      std::memcpy(key + 2, field.data(), std::min<size_t>(field.size(), 40));
-    }
-    const auto offset = static_cast<size_t>(name.data() - field.data());
-    if (offset != 0) std::memmove(key + 2, key + 2 + offset, name.size());
-    return FindKey(std::string_view(key, 2 + name.size()), tally.number);
-  }
-
-  // Adds what the table of a later part of the file summed.
-  void Merge(std::vector<Entry>& later) {
-    for (Entry& entry : later) {
-      Entry& into = FindKey(entry.key, entry.first_record);
-      into.count += entry.count;
-      into.previous += entry.previous;
-      into.last_day = std::max(into.last_day, entry.last_day);
-      for (size_t c = 0; c < entry.periods.size(); ++c)
-        into.periods[c] += entry.periods[c];
-    }
-  }
-
-  // Inlined into the loop over the records; a name met for the first time
-  // takes the call.
-  [[gnu::always_inline]] Entry& FindKey(std::string_view whole,
-                                        uint64_t number) {
-    const store::NameKey name_key(whole);
-    const size_t at = index_.Find(name_key, whole, [this](size_t entry) {
-      return std::string_view(entries_[entry].key);
-    });
-    if (at != store::NameIndex::kNone) [[likely]]
-      return entries_[at];
-    return Append(name_key, whole, number);
-  }
-
-  std::vector<Entry>& entries() { return entries_; }
-
- private:
-  [[gnu::noinline]] Entry& Append(const store::NameKey& name_key,
-                                  std::string_view whole, uint64_t number) {
-    index_.Insert(name_key, entries_.size());
-    Entry& entry =
-        entries_.emplace_back(Entry{std::string(whole), number, 0, 0, {}, 0});
-    if (trend_) entry.periods.assign(columns_, 0);
-    return entry;
-  }
-
-  size_t columns_;
-  bool trend_;
-  std::vector<Entry> entries_;
-  store::NameIndex index_;
+// What decides where a record's count goes.
+struct SumPlan {
+  DayRange range;
+  DayRange previous;  // for a trend: the period before its last column
+  int64_t low = 0;    // the first day read
+  bool trend = false;
+  size_t columns = 0;
+  std::vector<int32_t> column_of_day;  // for a trend: by day - low, or -1
 };
+
+// A trend keeps, by entry, one sum per column and then the previous period's.
+size_t ExtraSums(const SumPlan& plan) {
+  return plan.trend ? plan.columns + 1 : 0;
+}
+
+// Sums `records` records of a block, the first of them record `number` + 1.
+template <typename Layout, bool kTrend>
+void SumRecords(StoredKeyTable<Layout>& table, const char* bytes,
+                size_t records, uint64_t number, const SumPlan& plan,
+                const TallyRequest& request, size_t part) {
+  const int64_t low = plan.low;
+  const int64_t last = plan.range.last;
+  for (size_t i = 0; i < records; ++i) {
+    const char* record = bytes + i * Layout::kRecordLength;
+    const int16_t day = Layout::Day(record);
+    if (day < low || day > last) continue;
+    const std::array<char, 2> network = Layout::Network(record);
+    if (!request.networks(network)) continue;
+    auto& slot = table.Find(record, number + i + 1);
+    const int16_t count = Layout::Count(record);
+    if (kTrend && !plan.range.Holds(day)) {
+      // Only the period before the range reaches here.
+    } else {
+      slot.last_day = std::max(slot.last_day, day);
+      if (request.also) request.also(part, day, network, count);
+    }
+    if constexpr (!kTrend) {
+      table.Add(slot, count);
+    } else {
+      int64_t* sums = table.Columns(slot);
+      if (plan.previous.Holds(day)) sums[plan.columns] += count;
+      const int32_t column = plan.column_of_day[static_cast<size_t>(day - low)];
+      if (column < 0) continue;
+      table.Add(slot, count);
+      sums[column] += count;
+    }
+  }
+}
+
+// The key of the row a stored key counts for: the NetworkId left-justified
+// ("4 ", " 4" and "4" are one network) and the name with its spaces removed,
+// padded again on the right, so that equal rows have equal bytes.
+template <typename Layout>
+void RowKeyOf(const char* stored, char* row) {
+  const std::array<char, 2> network =
+      NormalNetwork(Layout::NetworkField(stored));
+  const std::string_view name =
+      store::TrimPaddedField(Layout::NameField(stored));
+  std::memset(row, ' ', Layout::kNameLength);
+  std::memcpy(row, name.data(), name.size());
+  row[Layout::kNameLength] = network[0];
+  row[Layout::kNameLength + 1] = network[1];
+}
+
+// Adds the entries of a part's table, in their order, to the rows' table:
+// the parts taken in file order, a row stands where its first record does.
+template <typename Layout>
+void MergeRows(StoredKeyTable<Layout>& rows, const StoredKeyTable<Layout>& part,
+               size_t extra_sums) {
+  char key[Layout::kKeyLength];
+  char record[Layout::kRecordLength];
+  for (size_t entry = 0; entry < part.size(); ++entry) {
+    const auto& stored = part.Entry(entry);
+    RowKeyOf<Layout>(stored.key, key);
+    Layout::RecordOf(key, record);
+    auto& row = rows.Find(record, part.FirstRecord(entry));
+    row.last_day = std::max(row.last_day, stored.last_day);
+    rows.AddWide(row, part.Count(entry));
+    const int64_t* from = part.Columns(entry);
+    int64_t* into = rows.Columns(row);
+    for (size_t c = 0; c < extra_sums; ++c) into[c] += from[c];
+  }
+}
 
 // Parts of a file summed at once: one for a file under a million records,
 // else as many as the CPUs the process may run on, at most eight. The count
@@ -242,79 +248,45 @@ std::map<std::string, std::string> ParseNetworkNames(std::string_view text) {
   return names;
 }
 
-platform::Result<RangeTally> TallyRange(BoardReader& board,
-                                        const TallyRequest& request) {
-  RangeTally tally;
-  tally.kind = request.kind;
-  tally.range = request.range;
-  tally.grouping = request.grouping;
-  const bool trend = request.grouping != Grouping::None;
-  if (trend) {
-    tally.periods = request.periods
-                        ? *request.periods
-                        : SplitRange(request.range, request.grouping);
-  }
-  const size_t columns = tally.periods.columns.size();
+namespace {
 
-  // The days read, and for a trend the column of each day.
-  const DayRange range = request.range;
-  const DayRange previous = tally.periods.previous;
-  const int64_t low =
-      trend ? std::min(range.first, previous.first) : range.first;
-  std::vector<int32_t> column_of_day;
-  if (trend) {
-    column_of_day.assign(static_cast<size_t>(range.last - low + 1), -1);
-    for (size_t c = 0; c < columns; ++c) {
-      const DayRange& period = tally.periods.columns[c];
-      for (int64_t day = period.first; day <= period.last; ++day)
-        column_of_day[static_cast<size_t>(day - low)] = static_cast<int32_t>(c);
-    }
-  }
-
-  auto sum = [&](RowTable& table, size_t part, const AnyTally& t) {
-    if (t.day < low || t.day > range.last) return;
-    if (!request.networks(t.network)) return;
-    RowTable::Entry& entry = table.Find(t);
-    if (range.Holds(t.day)) {
-      entry.last_day = std::max<int64_t>(entry.last_day, t.day);
-      if (request.also) request.also(part, t.day, t.network, t.count);
-    }
-    if (!trend) {
-      entry.count += t.count;
-      return;
-    }
-    if (previous.Holds(t.day)) entry.previous += t.count;
-    const int32_t column = column_of_day[static_cast<size_t>(t.day - low)];
-    if (column < 0) return;
-    entry.count += t.count;
-    entry.periods[static_cast<size_t>(column)] += t.count;
-  };
-
-  platform::Result<uint64_t> records = board.RecordCount(request.kind);
-  if (!records) return records.error();
-  const size_t parts = PartsFor(*records, request.threads);
-  std::vector<std::unique_ptr<RowTable>> tables;
+// Sums the parts of the file on threads of their own, each into a table of
+// its own, and adds the tables into the rows' table in file order.
+template <typename Layout>
+platform::Status SumParts(BoardReader& board, const TallyRequest& request,
+                          const SumPlan& plan, uint64_t records,
+                          StoredKeyTable<Layout>& rows, uint64_t& read) {
+  const size_t extra_sums = ExtraSums(plan);
+  const size_t parts = PartsFor(records, request.threads);
+  std::vector<std::unique_ptr<StoredKeyTable<Layout>>> tables;
   for (size_t part = 0; part < parts; ++part)
-    tables.push_back(std::make_unique<RowTable>(columns, trend));
+    tables.push_back(std::make_unique<StoredKeyTable<Layout>>(extra_sums));
   std::vector<platform::Status> statuses(parts);
-  std::vector<uint64_t> read(parts, 0);
+  std::vector<uint64_t> read_by(parts, 0);
   std::vector<char> out_of_memory(parts, 0);
   auto sum_part = [&](size_t part) {
-    const uint64_t first = *records * part / parts;
-    const uint64_t last = *records * (part + 1) / parts;
+    const uint64_t first = records * part / parts;
+    const uint64_t last = records * (part + 1) / parts;
     try {
-      RowTable& table = *tables[part];
+      StoredKeyTable<Layout>& table = *tables[part];
       // Counted here and stored once: counters of the parts side by side
       // would share a cache line that every thread writes to.
-      uint64_t counted = 0;
+      uint64_t number = first;
       // The last part reads on to the end, whatever came meanwhile.
-      statuses[part] = board.StreamPart(
+      statuses[part] = board.ReadBlocks(
           request.kind, first, part + 1 == parts ? ~uint64_t{0} : last - first,
-          [&](const AnyTally& t) {
-            ++counted;
-            sum(table, part, t);
+          [&](const char* bytes, size_t size) {
+            const size_t n = size / Layout::kRecordLength;
+            if (plan.trend) {
+              SumRecords<Layout, true>(table, bytes, n, number, plan, request,
+                                       part);
+            } else {
+              SumRecords<Layout, false>(table, bytes, n, number, plan, request,
+                                        part);
+            }
+            number += n;
           });
-      read[part] = counted;
+      read_by[part] = number - first;
     } catch (const std::bad_alloc&) {
       out_of_memory[part] = 1;
     }
@@ -341,34 +313,87 @@ platform::Result<RangeTally> TallyRange(BoardReader& board,
     if (out_of_memory[part] != 0) throw std::bad_alloc();
     if (!statuses[part]) return statuses[part].error();
   }
-  // The parts in file order: a name new to the first table joins it in the
-  // order of its first appearance, so the rows keep that order.
-  RowTable& table = *tables[0];
-  for (size_t part = 1; part < parts; ++part) {
-    table.Merge(tables[part]->entries());
+  for (size_t part = 0; part < parts; ++part) {
+    MergeRows(rows, *tables[part], extra_sums);
     tables[part].reset();
+    read += read_by[part];
   }
-  uint64_t records_read = 0;
-  for (uint64_t n : read) records_read += n;
+  return platform::Status::Ok();
+}
 
-  tally.records = records_read;
-  tally.period_totals.assign(columns, 0);
-  tally.rows.reserve(table.entries().size());
-  for (RowTable::Entry& entry : table.entries()) {
+template <typename Layout>
+platform::Status TallyRows(BoardReader& board, const TallyRequest& request,
+                           const SumPlan& plan, uint64_t records,
+                           RangeTally& tally) {
+  const size_t extra_sums = ExtraSums(plan);
+  StoredKeyTable<Layout> rows(extra_sums);
+  if (platform::Status s =
+          SumParts(board, request, plan, records, rows, tally.records);
+      !s)
+    return s;
+  tally.period_totals.assign(plan.columns, 0);
+  tally.rows.reserve(rows.size());
+  for (size_t entry = 0; entry < rows.size(); ++entry) {
+    const auto& slot = rows.Entry(entry);
     TallyRow row;
-    row.network = NetworkText({entry.key[0], entry.key[1]});
-    row.name = entry.key.substr(2);
-    row.first_record = entry.first_record;
-    row.count = entry.count;
-    row.previous = entry.previous;
-    row.periods = std::move(entry.periods);
-    row.last_day = entry.last_day;
+    row.network = NetworkText(Layout::NetworkField(slot.key));
+    row.name = std::string(store::TrimPaddedField(Layout::NameField(slot.key)));
+    row.first_record = rows.FirstRecord(entry);
+    row.count = rows.Count(entry);
+    row.last_day = slot.last_day;
+    if (plan.trend) {
+      const int64_t* sums = rows.Columns(entry);
+      row.periods.assign(sums, sums + plan.columns);
+      row.previous = sums[plan.columns];
+    }
     tally.total += row.count;
     tally.previous_total += row.previous;
     for (size_t c = 0; c < row.periods.size(); ++c)
       tally.period_totals[c] += row.periods[c];
     tally.rows.push_back(std::move(row));
   }
+  return platform::Status::Ok();
+}
+
+}  // namespace
+
+platform::Result<RangeTally> TallyRange(BoardReader& board,
+                                        const TallyRequest& request) {
+  RangeTally tally;
+  tally.kind = request.kind;
+  tally.range = request.range;
+  tally.grouping = request.grouping;
+  SumPlan plan;
+  plan.range = request.range;
+  plan.trend = request.grouping != Grouping::None;
+  if (plan.trend) {
+    tally.periods = request.periods
+                        ? *request.periods
+                        : SplitRange(request.range, request.grouping);
+  }
+  plan.columns = tally.periods.columns.size();
+  plan.previous = tally.periods.previous;
+  plan.low = plan.trend ? std::min(plan.range.first, plan.previous.first)
+                        : plan.range.first;
+  if (plan.trend) {
+    plan.column_of_day.assign(
+        static_cast<size_t>(plan.range.last - plan.low + 1), -1);
+    for (size_t c = 0; c < plan.columns; ++c) {
+      const DayRange& period = tally.periods.columns[c];
+      for (int64_t day = period.first; day <= period.last; ++day) {
+        plan.column_of_day[static_cast<size_t>(day - plan.low)] =
+            static_cast<int32_t>(c);
+      }
+    }
+  }
+
+  platform::Result<uint64_t> records = board.RecordCount(request.kind);
+  if (!records) return records.error();
+  const platform::Status status =
+      request.kind == Kind::Sources
+          ? TallyRows<SourceRecordKey>(board, request, plan, *records, tally)
+          : TallyRows<NamedRecordKey>(board, request, plan, *records, tally);
+  if (!status) return status.error();
   return tally;
 }
 

@@ -155,12 +155,14 @@ class BoardReader {
   template <typename Visit>
   [[nodiscard]] platform::Status StreamPart(Kind kind, uint64_t first,
                                             uint64_t count, Visit&& visit);
-
- private:
-  platform::RandomFile& File(Kind kind);
+  // The same records as stored, in blocks of whole records: `block(bytes,
+  // size)` for `size` bytes, a multiple of the record length.
   [[nodiscard]] platform::Status ReadBlocks(
       Kind kind, uint64_t first, uint64_t count,
       const std::function<void(const char*, size_t)>& block);
+
+ private:
+  platform::RandomFile& File(Kind kind);
 
   platform::FileSystem& fs_;
   std::string prefix_;

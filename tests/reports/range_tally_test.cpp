@@ -237,5 +237,52 @@ TEST(RangeTallyTest, PartsSummedAtOnceGiveWhatOneReadingGives) {
   }
 }
 
+// A name's sum may pass what 32 bits hold, in one part and over several;
+// look-alike fields of it (padded either way) still make one row.
+TEST(RangeTallyTest, SumsPast32BitsStayExactInOnePartAndInSeveral) {
+  testing::TempDir dir;
+  std::vector<testing::FixtureTally> tallies;
+  constexpr int kRecords = 140'000;
+  for (int i = 0; i < kRecords; ++i) {
+    const bool odd = i % 2 != 0;
+    tallies.push_back({Day(2024, 3, 1), odd ? " 1:1/1" : "1:1/1",
+                       static_cast<int16_t>(odd ? 32767 : -32768),
+                       odd ? " 4" : "4"});
+  }
+  dir.Write("vtraf1.dat",
+            testing::EncodeTallies<store::SourceNodeTally>(tallies));
+  testing::CurrentDirectory here(dir.path());
+  platform::RealFileSystem fs;
+  auto board = BoardReader::Open(fs, "");
+  ASSERT_TRUE(board);
+  for (Grouping grouping : {Grouping::None, Grouping::Month}) {
+    for (size_t threads : {1, 3}) {
+      TallyRequest request{
+          Kind::Sources, {Day(2024, 3, 1), Day(2024, 3, 15)}, {}, grouping};
+      request.threads = threads;
+      auto tally = TallyRange(*board, request);
+      ASSERT_TRUE(tally);
+      ASSERT_EQ(tally->rows.size(), 1u);
+      EXPECT_EQ(tally->rows[0].name, "1:1/1");
+      EXPECT_EQ(tally->rows[0].network, "4");
+      EXPECT_EQ(tally->rows[0].count, -int64_t{kRecords / 2}) << threads;
+      EXPECT_EQ(tally->total, -int64_t{kRecords / 2});
+    }
+  }
+  std::vector<testing::FixtureTally> up(kRecords / 2,
+                                        {Day(2024, 3, 1), "UP", 32767, "4"});
+  dir.Write("vtraf1.dat", testing::EncodeTallies<store::SourceNodeTally>(up));
+  auto again = BoardReader::Open(fs, "");
+  ASSERT_TRUE(again);
+  for (size_t threads : {1, 3}) {
+    TallyRequest request{
+        Kind::Sources, {Day(2024, 3, 1), Day(2024, 3, 15)}, {}, {}};
+    request.threads = threads;
+    auto tally = TallyRange(*again, request);
+    ASSERT_TRUE(tally);
+    EXPECT_EQ(tally->total, int64_t{32767} * (kRecords / 2)) << threads;
+  }
+}
+
 }  // namespace
 }  // namespace zorvikan::reports
