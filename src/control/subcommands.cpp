@@ -269,7 +269,7 @@ int RunReportCommand(const std::vector<std::string>& args, Services& services) {
       reports::TallyRange(*board, request);
   if (!tally) return RunFailure(services, tally.error());
 
-  const reports::ReportRows rows = reports::SelectRows(
+  const reports::ReportRows rows = reports::TakeRows(
       *tally, SortNamed(a.sort),
       a.top > 0 ? std::optional<size_t>(a.top) : std::nullopt);
   reports::ReportLook look;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -70,22 +71,22 @@ void SumRecords(StoredKeyTable<Layout>& table, const char* bytes,
     if (day < low || day > last) continue;
     const std::array<char, 2> network = Layout::Network(record);
     if (!request.networks(network)) continue;
-    auto& slot = table.Find(record, number + i + 1);
+    const size_t entry = table.Find(record, number + i + 1);
     const int16_t count = Layout::Count(record);
     if (kTrend && !plan.range.Holds(day)) {
       // Only the period before the range reaches here.
     } else {
-      slot.last_day = std::max(slot.last_day, day);
+      table[entry].last_day = std::max(table[entry].last_day, day);
       if (request.also) request.also(part, day, network, count);
     }
     if constexpr (!kTrend) {
-      table.Add(slot, count);
+      table.Add(entry, count);
     } else {
-      int64_t* sums = table.Columns(slot);
+      int64_t* sums = table.Columns(entry);
       if (plan.previous.Holds(day)) sums[plan.columns] += count;
       const int32_t column = plan.column_of_day[static_cast<size_t>(day - low)];
       if (column < 0) continue;
-      table.Add(slot, count);
+      table.Add(entry, count);
       sums[column] += count;
     }
   }
@@ -106,21 +107,18 @@ void RowKeyOf(const char* stored, char* row) {
   row[Layout::kNameLength + 1] = network[1];
 }
 
-// Adds the entries of a part's table, in their order, to the rows' table:
-// the parts taken in file order, a row stands where its first record does.
+// Adds the entries of a table, in their order, to the rows' table.
 template <typename Layout>
-void MergeRows(StoredKeyTable<Layout>& rows, const StoredKeyTable<Layout>& part,
-               size_t extra_sums) {
+void AddRows(StoredKeyTable<Layout>& rows, const StoredKeyTable<Layout>& table,
+             size_t extra_sums) {
   char key[Layout::kKeyLength];
-  char record[Layout::kRecordLength];
-  for (size_t entry = 0; entry < part.size(); ++entry) {
-    const auto& stored = part.Entry(entry);
+  for (size_t entry = 0; entry < table.size(); ++entry) {
+    const auto& stored = table[entry];
     RowKeyOf<Layout>(stored.key, key);
-    Layout::RecordOf(key, record);
-    auto& row = rows.Find(record, part.FirstRecord(entry));
-    row.last_day = std::max(row.last_day, stored.last_day);
-    rows.AddWide(row, part.Count(entry));
-    const int64_t* from = part.Columns(entry);
+    const size_t row = rows.FindKey(key, table.FirstRecord(entry));
+    rows[row].last_day = std::max(rows[row].last_day, stored.last_day);
+    rows.AddWide(row, table.Count(entry));
+    const int64_t* from = table.Columns(entry);
     int64_t* into = rows.Columns(row);
     for (size_t c = 0; c < extra_sums; ++c) into[c] += from[c];
   }
@@ -263,7 +261,14 @@ platform::Status SumParts(BoardReader& board, const TallyRequest& request,
     tables.push_back(std::make_unique<StoredKeyTable<Layout>>(extra_sums));
   std::vector<platform::Status> statuses(parts);
   std::vector<uint64_t> read_by(parts, 0);
-  std::vector<char> out_of_memory(parts, 0);
+  std::vector<char> failed(parts, 0);  // out of memory, or a child part was
+  std::vector<std::unique_ptr<std::latch>> done;
+  for (size_t part = 0; part < parts; ++part)
+    done.push_back(std::make_unique<std::latch>(1));
+  // Sums a part, then adds to its table those of the parts after it, in
+  // pairs: part p takes p + 1, p + 2, p + 4, ... while p is a multiple of
+  // twice the step, so that part 0 ends with them all. Each thread adds into
+  // the table it built, and the additions run at once.
   auto sum_part = [&](size_t part) {
     const uint64_t first = records * part / parts;
     const uint64_t last = records * (part + 1) / parts;
@@ -287,14 +292,24 @@ platform::Status SumParts(BoardReader& board, const TallyRequest& request,
             number += n;
           });
       read_by[part] = number - first;
+      for (size_t step = 1; part % (2 * step) == 0 && part + step < parts;
+           step *= 2) {
+        done[part + step]->wait();
+        if (failed[part + step] != 0) failed[part] = 1;
+        if (failed[part] != 0 || !statuses[part]) continue;
+        table.Merge(*tables[part + step]);
+        tables[part + step].reset();
+      }
     } catch (const std::bad_alloc&) {
-      out_of_memory[part] = 1;
+      failed[part] = 1;
     }
+    done[part]->count_down();
   };
   if (parts == 1) {
     sum_part(0);
   } else {
-    // Parts no thread could be started for are summed here.
+    // Parts no thread could be started for are summed here, the later first
+    // (a part waits for later ones).
     std::vector<std::thread> threads;
     threads.reserve(parts - 1);
     size_t here = parts;
@@ -306,18 +321,15 @@ platform::Status SumParts(BoardReader& board, const TallyRequest& request,
     } catch (const std::system_error&) {
       // No more threads: the rest run here.
     }
-    for (size_t part = 0; part < here; ++part) sum_part(part);
+    for (size_t part = here; part-- > 0;) sum_part(part);
     for (std::thread& thread : threads) thread.join();
   }
   for (size_t part = 0; part < parts; ++part) {
-    if (out_of_memory[part] != 0) throw std::bad_alloc();
     if (!statuses[part]) return statuses[part].error();
   }
-  for (size_t part = 0; part < parts; ++part) {
-    MergeRows(rows, *tables[part], extra_sums);
-    tables[part].reset();
-    read += read_by[part];
-  }
+  if (failed[0] != 0) throw std::bad_alloc();
+  AddRows(rows, *tables[0], extra_sums);
+  for (uint64_t n : read_by) read += n;
   return platform::Status::Ok();
 }
 
@@ -334,13 +346,14 @@ platform::Status TallyRows(BoardReader& board, const TallyRequest& request,
   tally.period_totals.assign(plan.columns, 0);
   tally.rows.reserve(rows.size());
   for (size_t entry = 0; entry < rows.size(); ++entry) {
-    const auto& slot = rows.Entry(entry);
+    const auto& stored = rows[entry];
     TallyRow row;
-    row.network = NetworkText(Layout::NetworkField(slot.key));
-    row.name = std::string(store::TrimPaddedField(Layout::NameField(slot.key)));
+    row.network = NetworkText(Layout::NetworkField(stored.key));
+    row.name =
+        std::string(store::TrimPaddedField(Layout::NameField(stored.key)));
     row.first_record = rows.FirstRecord(entry);
     row.count = rows.Count(entry);
-    row.last_day = slot.last_day;
+    row.last_day = stored.last_day;
     if (plan.trend) {
       const int64_t* sums = rows.Columns(entry);
       row.periods.assign(sums, sums + plan.columns);

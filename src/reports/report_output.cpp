@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <tuple>
+#include <type_traits>
 
 #include "store/report_text.hpp"
 
@@ -336,47 +337,96 @@ std::string Json(const RangeTally& tally, const ReportRows& rows,
 
 }  // namespace
 
-void SortRows(std::vector<TallyRow>& rows, SortOrder order) {
+namespace {
+
+// The positions of `rows` in the order asked for; positions move where rows
+// (strings and vectors each) would.
+void SortPositions(const std::vector<TallyRow>& rows,
+                   std::vector<size_t>& positions, SortOrder order) {
+  auto by = [&](auto less) {
+    std::stable_sort(
+        positions.begin(), positions.end(),
+        [&](size_t a, size_t b) { return less(rows[a], rows[b]); });
+  };
   switch (order) {
     case SortOrder::Count:
-      std::stable_sort(rows.begin(), rows.end(),
-                       [](const TallyRow& a, const TallyRow& b) {
-                         return std::tie(b.count, a.name, a.network) <
-                                std::tie(a.count, b.name, b.network);
-                       });
+      by([](const TallyRow& a, const TallyRow& b) {
+        return std::tie(b.count, a.name, a.network) <
+               std::tie(a.count, b.name, b.network);
+      });
       break;
     case SortOrder::Name:
-      std::stable_sort(
-          rows.begin(), rows.end(), [](const TallyRow& a, const TallyRow& b) {
-            return std::tie(a.name, a.network) < std::tie(b.name, b.network);
-          });
+      by([](const TallyRow& a, const TallyRow& b) {
+        return std::tie(a.name, a.network) < std::tie(b.name, b.network);
+      });
       break;
     case SortOrder::First:
-      std::stable_sort(rows.begin(), rows.end(),
-                       [](const TallyRow& a, const TallyRow& b) {
-                         return a.first_record < b.first_record;
-                       });
+      by([](const TallyRow& a, const TallyRow& b) {
+        return a.first_record < b.first_record;
+      });
       break;
   }
 }
 
-ReportRows SelectRows(const RangeTally& tally, SortOrder order,
-                      std::optional<size_t> top) {
-  ReportRows selected;
-  for (const TallyRow& row : tally.rows) {
-    if (HasSomething(row)) selected.rows.push_back(row);
+}  // namespace
+
+void SortRows(std::vector<TallyRow>& rows, SortOrder order) {
+  std::vector<size_t> positions(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) positions[i] = i;
+  SortPositions(rows, positions, order);
+  std::vector<TallyRow> sorted;
+  sorted.reserve(rows.size());
+  for (size_t at : positions) sorted.push_back(std::move(rows[at]));
+  rows = std::move(sorted);
+}
+
+namespace {
+
+// The rows to show of `all`: copied from const rows, else moved out.
+template <typename Rows>
+ReportRows Select(Rows& all, size_t columns, SortOrder order,
+                  std::optional<size_t> top) {
+  std::vector<size_t> positions;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (HasSomething(all[i])) positions.push_back(i);
   }
-  SortRows(selected.rows, order);
-  if (top && selected.rows.size() > *top) {
+  SortPositions(all, positions, order);
+  ReportRows selected;
+  const size_t shown =
+      top ? std::min(*top, positions.size()) : positions.size();
+  selected.rows.reserve(shown);
+  for (size_t i = 0; i < shown; ++i) {
+    if constexpr (std::is_const_v<Rows>) {
+      selected.rows.push_back(all[positions[i]]);
+    } else {
+      selected.rows.push_back(std::move(all[positions[i]]));
+    }
+  }
+  if (shown < positions.size()) {
     TallyRow others;
     others.name = "others";
-    others.periods.assign(tally.periods.columns.size(), 0);
-    for (size_t i = *top; i < selected.rows.size(); ++i)
-      AddInto(others, selected.rows[i]);
-    selected.others_names = selected.rows.size() - *top;
-    selected.rows.resize(*top);
+    others.periods.assign(columns, 0);
+    for (size_t i = shown; i < positions.size(); ++i)
+      AddInto(others, all[positions[i]]);
+    selected.others_names = positions.size() - shown;
     selected.others = std::move(others);
   }
+  return selected;
+}
+
+}  // namespace
+
+ReportRows SelectRows(const RangeTally& tally, SortOrder order,
+                      std::optional<size_t> top) {
+  return Select(tally.rows, tally.periods.columns.size(), order, top);
+}
+
+ReportRows TakeRows(RangeTally& tally, SortOrder order,
+                    std::optional<size_t> top) {
+  ReportRows selected =
+      Select(tally.rows, tally.periods.columns.size(), order, top);
+  tally.rows.clear();
+  tally.rows.shrink_to_fit();
   return selected;
 }
 

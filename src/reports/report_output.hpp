@@ -32,6 +32,10 @@ void SortRows(std::vector<TallyRow>& rows, SortOrder order);
 // reports leave them out; the totals stay as they are.
 ReportRows SelectRows(const RangeTally& tally, SortOrder order,
                       std::optional<size_t> top);
+// The same, the rows moved out of `tally` rather than copied: its rows are
+// empty afterwards.
+ReportRows TakeRows(RangeTally& tally, SortOrder order,
+                    std::optional<size_t> top);
 
 struct ReportLook {
   ReportFormat format = ReportFormat::Table;

@@ -4,6 +4,7 @@
 // reads the table afterwards, once per distinct field.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -70,13 +71,11 @@ struct SourceRecordKey {
     using stored_key::Load64;
     return {Load64(key), Load64(key + 8), Load64(key + 14)};
   }
-  static void CopyKey(const char* record, char* key) {
-    std::memcpy(key, record + 4, kKeyLength);
-  }
-  // A record holding a key's fields (day and count 0).
-  static void RecordOf(const char* key, char* record) {
-    std::memset(record, 0, 4);
-    std::memcpy(record + 4, key, kKeyLength);
+  // The bytes of a key from its words.
+  static void StoreKey(const Words& w, char* key) {
+    std::memcpy(key, &w[0], 8);
+    std::memcpy(key + 8, &w[1], 8);
+    std::memcpy(key + 14, &w[2], 8);
   }
   static std::string_view NameField(const char* key) {
     return {key, kNameLength};
@@ -120,16 +119,9 @@ struct NamedRecordKey {
     return {Load64(key),      Load64(key + 8),  Load64(key + 16),
             Load64(key + 24), Load64(key + 32), Load16(key + 40)};
   }
-  static void CopyKey(const char* record, char* key) {
-    std::memcpy(key, record + 2, kNameLength);
-    key[40] = record[44];
-    key[41] = record[45];
-  }
-  static void RecordOf(const char* key, char* record) {
-    std::memset(record, 0, kRecordLength);
-    std::memcpy(record + 2, key, kNameLength);
-    record[44] = key[40];
-    record[45] = key[41];
+  static void StoreKey(const Words& w, char* key) {
+    for (size_t i = 0; i < 5; ++i) std::memcpy(key + 8 * i, &w[i], 8);
+    std::memcpy(key + 40, &w[5], 2);
   }
   static std::string_view NameField(const char* key) {
     return {key, kNameLength};
@@ -146,19 +138,20 @@ struct NamedRecordKey {
   }
 };
 
-// An open-addressing table whose slots hold the key bytes with the sums the
-// loop over the records updates, so that a record costs one hash of a fixed
-// size and, mostly, one slot. Entries are numbered in order of first
-// appearance; what a record touches rarely (where it first appeared, a sum
-// past 32 bits, trend columns) lies apart, by entry.
+// A table of entries in order of first appearance, each the key bytes with
+// the sums the loop over the records updates, and an open-addressing index
+// of them: a record costs one hash of a fixed size, mostly one index slot
+// and one entry. What a record touches rarely (where it first appeared, a
+// sum past 32 bits, trend columns) lies apart, by entry. Reading the entries
+// in order reads memory in order, as adding up the tables of several
+// threads does.
 template <typename Layout>
 class StoredKeyTable {
  public:
-  struct Slot {
+  struct Entry {
     char key[Layout::kKeyLength];
     int16_t last_day;  // the latest Day added to it, at least 0
-    int32_t count;     // with the entry's `wide` sum, its count
-    uint32_t entry;    // 1 + the entry's number; 0 marks a free slot
+    int32_t count;     // with the entry's wide sum, its count
   };
 
   // `columns` sums more per entry (trend columns and the like), 0 for none.
@@ -166,44 +159,57 @@ class StoredKeyTable {
     Allocate(kInitialSlots);
   }
 
-  // The slot of the record's name and network; one met for the first time
-  // takes a new entry, first appearing at record `number`.
-  [[gnu::always_inline]] Slot& Find(const char* record, uint64_t number) {
-    const typename Layout::Words words = Layout::Load(record);
-    const uint64_t hash = Layout::Hash(words);
-    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (slot.entry == 0) [[unlikely]]
-        return Insert(record, hash, number);
-      if (Same(slot, words)) [[likely]]
-        return slot;
+  // The entry of the record's name and network, and its number; one met for
+  // the first time is added, first appearing at record `number`.
+  [[gnu::always_inline]] size_t Find(const char* record, uint64_t number) {
+    return FindWords(Layout::Load(record), number);
+  }
+  // The same for a key as an entry holds it.
+  size_t FindKey(const char* key, uint64_t number) {
+    return FindWords(Layout::LoadKey(key), number);
+  }
+
+  // Adds the entries of a table of later records, in their order.
+  void Merge(const StoredKeyTable& later) {
+    for (size_t from = 0; from < later.size(); ++from) {
+      const Entry& added = later[from];
+      const size_t into = FindKey(added.key, later.FirstRecord(from));
+      Entry& entry = entries_[into];
+      entry.last_day = std::max(entry.last_day, added.last_day);
+      Add(into, later.Count(from));
+      const int64_t* sums = later.Columns(from);
+      int64_t* to = Columns(into);
+      for (size_t c = 0; c < columns_; ++c) to[c] += sums[c];
     }
   }
 
-  // Adds to a slot's count; a sum past 32 bits moves into the entry's wide
-  // sum.
-  [[gnu::always_inline]] void Add(Slot& slot, int64_t count) {
-    const int64_t sum = slot.count + count;
+  Entry& operator[](size_t entry) { return entries_[entry]; }
+  const Entry& operator[](size_t entry) const { return entries_[entry]; }
+
+  // Adds to an entry's count; a sum past 32 bits moves into its wide sum.
+  [[gnu::always_inline]] void Add(size_t entry, int64_t count) {
+    Entry& e = entries_[entry];
+    const int64_t sum = e.count + count;
     if (sum != static_cast<int32_t>(sum)) [[unlikely]] {
-      Widen(slot, sum);
+      Widen(entry, sum);
       return;
     }
-    slot.count = static_cast<int32_t>(sum);
+    e.count = static_cast<int32_t>(sum);
   }
-  void AddWide(Slot& slot, int64_t count) { wide_[slot.entry - 1] += count; }
-
-  // The extra sums of a slot's entry.
-  int64_t* Columns(const Slot& slot) {
-    return columns_sums_.data() + (slot.entry - 1) * columns_;
+  void AddWide(size_t entry, int64_t count) {
+    if (wide_.empty()) wide_.resize(entries_.size(), 0);
+    wide_[entry] += count;
   }
 
-  size_t size() const { return first_.size(); }
-  // Entry `entry` (from 0, in order of first appearance).
-  const Slot& Entry(size_t entry) const { return slots_[place_[entry]]; }
+  size_t size() const { return entries_.size(); }
   int64_t Count(size_t entry) const {
-    return wide_[entry] + slots_[place_[entry]].count;
+    return (wide_.empty() ? 0 : wide_[entry]) + entries_[entry].count;
   }
   uint64_t FirstRecord(size_t entry) const { return first_[entry]; }
+  // The extra sums of an entry.
+  int64_t* Columns(size_t entry) {
+    return columns_sums_.data() + entry * columns_;
+  }
   const int64_t* Columns(size_t entry) const {
     return columns_sums_.data() + entry * columns_;
   }
@@ -211,9 +217,14 @@ class StoredKeyTable {
  private:
   static constexpr size_t kInitialSlots = 64;
 
-  [[gnu::always_inline]] static bool Same(const Slot& slot,
+  struct Slot {
+    uint32_t tag;    // the high half of the key's hash
+    uint32_t entry;  // 1 + the entry's number; 0 marks a free slot
+  };
+
+  [[gnu::always_inline]] static bool Same(const Entry& entry,
                                           const typename Layout::Words& w) {
-    const typename Layout::Words stored = Layout::LoadKey(slot.key);
+    const typename Layout::Words stored = Layout::LoadKey(entry.key);
     uint64_t differ = 0;
     for (size_t i = 0; i < Layout::kWords; ++i) differ |= stored[i] ^ w[i];
     return differ == 0;
@@ -224,53 +235,60 @@ class StoredKeyTable {
     mask_ = slots - 1;
   }
 
-  size_t FreeSlot(uint64_t hash) const {
+  void Place(uint64_t hash, uint32_t entry) {
     size_t at = hash & mask_;
     while (slots_[at].entry != 0) at = (at + 1) & mask_;
-    return at;
+    slots_[at] = Slot{static_cast<uint32_t>(hash >> 32), entry};
   }
 
-  [[gnu::noinline]] Slot& Insert(const char* record, uint64_t hash,
-                                 uint64_t number) {
-    // At most three quarters used.
-    if (4 * (first_.size() + 1) > 3 * (mask_ + 1)) Grow();
-    const size_t at = FreeSlot(hash);
-    Slot& slot = slots_[at];
-    Layout::CopyKey(record, slot.key);
-    slot.last_day = 0;
-    slot.count = 0;
+  [[gnu::always_inline]] size_t FindWords(const typename Layout::Words& words,
+                                          uint64_t number) {
+    const uint64_t hash = Layout::Hash(words);
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot slot = slots_[at];
+      if (slot.entry == 0) [[unlikely]]
+        return Insert(words, hash, number);
+      if (slot.tag == tag && Same(entries_[slot.entry - 1], words)) [[likely]]
+        return slot.entry - 1;
+    }
+  }
+
+  [[gnu::noinline]] size_t Insert(const typename Layout::Words& words,
+                                  uint64_t hash, uint64_t number) {
+    const size_t entry = entries_.size();
+    Entry& added = entries_.emplace_back();
+    Layout::StoreKey(words, added.key);
+    added.last_day = 0;
+    added.count = 0;
     first_.push_back(number);
-    wide_.push_back(0);
-    place_.push_back(static_cast<uint32_t>(at));
+    if (!wide_.empty()) wide_.push_back(0);
     columns_sums_.resize(columns_sums_.size() + columns_, 0);
-    slot.entry = static_cast<uint32_t>(first_.size());
-    return slot;
+    Place(hash, static_cast<uint32_t>(entry + 1));
+    // At most three quarters of the slots used.
+    if (4 * entries_.size() > 3 * (mask_ + 1)) Grow();
+    return entry;
   }
 
-  [[gnu::noinline]] void Widen(Slot& slot, int64_t sum) {
-    wide_[slot.entry - 1] += sum;
-    slot.count = 0;
+  [[gnu::noinline]] void Widen(size_t entry, int64_t sum) {
+    AddWide(entry, sum);
+    entries_[entry].count = 0;
   }
 
   void Grow() {
-    const size_t old_size = mask_ + 1;
-    std::unique_ptr<Slot[]> old = std::move(slots_);
-    Allocate(old_size * 2);
-    for (size_t i = 0; i < old_size; ++i) {
-      const Slot& slot = old[i];
-      if (slot.entry == 0) continue;
-      const size_t at = FreeSlot(Layout::Hash(Layout::LoadKey(slot.key)));
-      slots_[at] = slot;
-      place_[slot.entry - 1] = static_cast<uint32_t>(at);
+    Allocate(2 * (mask_ + 1));
+    for (size_t entry = 0; entry < entries_.size(); ++entry) {
+      Place(Layout::Hash(Layout::LoadKey(entries_[entry].key)),
+            static_cast<uint32_t>(entry + 1));
     }
   }
 
   size_t columns_;
+  std::vector<Entry> entries_;
   std::unique_ptr<Slot[]> slots_;  // a power of two of them
   size_t mask_ = 0;
   std::vector<uint64_t> first_;  // by entry: the record it first appeared in
-  std::vector<int64_t> wide_;    // by entry: what its slot's count moved out
-  std::vector<uint32_t> place_;  // by entry: its slot
+  std::vector<int64_t> wide_;    // by entry, once a count needs it: moved out
   std::vector<int64_t> columns_sums_;  // by entry, `columns_` each
 };
 

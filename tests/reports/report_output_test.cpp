@@ -87,6 +87,26 @@ TEST(ReportOutputTest, TopSumsTheRestIntoOneOthersRowAndLeavesTotalsTrue) {
   EXPECT_TRUE(SelectRows(*tally, SortOrder::Count, std::nullopt).rows.empty());
 }
 
+// Taking the rows out of a tally selects what copying them does.
+TEST(ReportOutputTest, TakenRowsAreTheSelectedRows) {
+  const RangeTally quarter = TallyOf(kQuarter);
+  for (SortOrder order :
+       {SortOrder::Count, SortOrder::Name, SortOrder::First}) {
+    for (std::optional<size_t> top : {std::optional<size_t>{}, {2}, {60}}) {
+      const ReportRows copied = SelectRows(quarter, order, top);
+      RangeTally taken_from = quarter;
+      const ReportRows taken = TakeRows(taken_from, order, top);
+      EXPECT_EQ(Names(taken), Names(copied));
+      EXPECT_EQ(taken.others.has_value(), copied.others.has_value());
+      if (copied.others) {
+        EXPECT_EQ(taken.others->count, copied.others->count);
+      }
+      EXPECT_EQ(taken.others_names, copied.others_names);
+      EXPECT_TRUE(taken_from.rows.empty());
+    }
+  }
+}
+
 ReportLook Look(ReportFormat format, platform::Charset charset,
                 std::vector<std::string> networks = {}) {
   ReportLook look;

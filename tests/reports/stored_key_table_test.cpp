@@ -40,7 +40,7 @@ std::string SourceRecord(int16_t day, int16_t count, std::string node,
 
 template <typename Layout>
 std::string KeyOf(const StoredKeyTable<Layout>& table, size_t entry) {
-  return std::string(table.Entry(entry).key, Layout::kKeyLength);
+  return std::string(table[entry].key, Layout::kKeyLength);
 }
 
 TEST(StoredKeyTableTest, FieldsAreOneKeyOnlyWhenEveryStoredByteIsEqual) {
@@ -58,9 +58,10 @@ TEST(StoredKeyTableTest, FieldsAreOneKeyOnlyWhenEveryStoredByteIsEqual) {
   };
   uint64_t number = 0;
   for (const std::string& record : records) {
-    auto& slot = table.Find(record.data(), ++number);
-    slot.last_day = std::max(slot.last_day, NamedRecordKey::Day(record.data()));
-    table.Add(slot, NamedRecordKey::Count(record.data()));
+    const size_t entry = table.Find(record.data(), ++number);
+    table[entry].last_day =
+        std::max(table[entry].last_day, NamedRecordKey::Day(record.data()));
+    table.Add(entry, NamedRecordKey::Count(record.data()));
   }
   ASSERT_EQ(table.size(), 7u);
   struct Want {
@@ -82,7 +83,7 @@ TEST(StoredKeyTableTest, FieldsAreOneKeyOnlyWhenEveryStoredByteIsEqual) {
     EXPECT_EQ(KeyOf(table, e), want[e].key) << e;
     EXPECT_EQ(table.FirstRecord(e), want[e].first) << e;
     EXPECT_EQ(table.Count(e), want[e].count) << e;
-    EXPECT_EQ(table.Entry(e).last_day, want[e].last_day) << e;
+    EXPECT_EQ(table[e].last_day, want[e].last_day) << e;
   }
 }
 
@@ -102,9 +103,9 @@ TEST(StoredKeyTableTest, ASourceKeyIsTheNodeAndTheNetworkAsTheyLie) {
   EXPECT_EQ(table.Count(0), 3 + 4 + 3);
   EXPECT_EQ(KeyOf(table, 1), c.substr(4));
   EXPECT_EQ(table.Count(1), 5);
-  EXPECT_EQ(SourceRecordKey::NameField(table.Entry(1).key),
+  EXPECT_EQ(SourceRecordKey::NameField(table[1].key),
             "1:234/5" + std::string(13, ' '));
-  EXPECT_EQ(SourceRecordKey::NetworkField(table.Entry(1).key),
+  EXPECT_EQ(SourceRecordKey::NetworkField(table[1].key),
             (std::array<char, 2>{'1', ' '}));
 }
 
@@ -129,9 +130,10 @@ TEST(StoredKeyTableTest, GrowingKeepsEveryEntryItsPlaceAndSums) {
     for (int n = 0; n < kNames; ++n) {
       const std::string record =
           SourceRecord(1, 1, "2:" + std::to_string(n), "4");
-      auto& slot = table.Find(record.data(), static_cast<uint64_t>(n) + 1);
-      table.Add(slot, n);
-      table.Columns(slot)[round] += 1;
+      const size_t entry =
+          table.Find(record.data(), static_cast<uint64_t>(n) + 1);
+      table.Add(entry, n);
+      table.Columns(entry)[round] += 1;
     }
   }
   ASSERT_EQ(table.size(), static_cast<size_t>(kNames));
