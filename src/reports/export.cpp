@@ -14,9 +14,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/charset.hpp"
+#include "platform/file_sync.hpp"
 #include "platform/worker_pool.hpp"
 #include "reports/report_output.hpp"
 #include "store/types.hpp"
@@ -92,6 +94,11 @@ std::string TemporaryPath(const std::string& path) {
 platform::Error WriteError(const std::string& path, int host_errno,
                            const char* what) {
   return platform::ErrorFromErrno(path, host_errno, what);
+}
+
+// The host errno of a failed sync, 0 when it went well.
+int SyncedErrno(const platform::Status& synced) {
+  return synced ? 0 : synced.error().host_errno;
 }
 
 // Only a regular file, or none, is replaced: a rename over a device, a FIFO
@@ -176,10 +183,14 @@ class TextOutput {
     if (!flushed || file_ == nullptr) return flushed;
     const int closed = std::fclose(file_);
     file_ = nullptr;
-    if (closed != 0) {
+    // On disk before it takes the old file's place: a crash never leaves a
+    // short export at the name.
+    const int host_errno =
+        closed != 0 ? errno : SyncedErrno(platform::SyncFileToDisk(temporary_));
+    if (host_errno != 0) {
       std::error_code ignored;
       std::filesystem::remove(temporary_, ignored);
-      return WriteError(path_, errno, "cannot write");
+      return WriteError(path_, host_errno, "cannot write");
     }
     return Publish(temporary_, path_);
   }
@@ -382,6 +393,94 @@ platform::Error SqliteError(const std::string& path, sqlite3* db) {
   return error;
 }
 
+// Rows go in by statements of this many rows each: one step of SQLite's
+// virtual machine then stores 64 rows, at a third less work a row than a
+// statement a row.
+constexpr size_t kRowsPerInsert = 64;
+
+// The network ids met, as UTF-8, made once each; they stay where they are,
+// so a statement may bind them without a copy.
+class NetworkTexts {
+ public:
+  const std::string& Of(const std::array<char, 2>& field) {
+    const auto key =
+        static_cast<uint16_t>(static_cast<unsigned char>(field[0]) << 8 |
+                              static_cast<unsigned char>(field[1]));
+    auto [at, added] = texts_.try_emplace(key);
+    if (added) AppendUtf8Name(at->second, std::string_view(field.data(), 2));
+    return at->second;
+  }
+
+ private:
+  std::unordered_map<uint16_t, std::string> texts_;
+};
+
+// One row's values for an INSERT. The day and network point into the
+// caches above, which outlive every statement of the table.
+struct RowValues {
+  // 0 for a row numbered one more than the largest so far: SQLite numbers
+  // such a row itself, without a search that the number is free.
+  sqlite3_int64 number = 0;
+  const std::string* day = nullptr;
+  const std::string* network = nullptr;
+  std::string name;
+  int count = 0;
+};
+
+// A prepared INSERT of some rows and what its parameters were bound to at
+// the step before: the day, the network and the count of a row are often
+// those of the row as many rows back, and SQLite keeps a binding across
+// steps, so they are bound only when they change.
+class RowInsert {
+ public:
+  RowInsert(Statement statement, size_t rows)
+      : statement_(std::move(statement)), bound_(rows) {}
+
+  bool Prepared() const { return statement_ != nullptr; }
+  // Inserts as many rows as the statement holds.
+  [[nodiscard]] bool Step(const RowValues* rows) {
+    sqlite3_stmt* statement = statement_.get();
+    int parameter = 1;
+    for (Bound& bound : bound_) {
+      const RowValues& row = *rows++;
+      if (row.number != bound.number) {
+        if (row.number == 0) {
+          sqlite3_bind_null(statement, parameter);
+        } else {
+          sqlite3_bind_int64(statement, parameter, row.number);
+        }
+      }
+      if (row.day != bound.day) BindText(parameter + 1, *row.day);
+      BindText(parameter + 2, row.name);
+      if (row.network != bound.network) BindText(parameter + 3, *row.network);
+      if (row.count != bound.count)
+        sqlite3_bind_int(statement, parameter + 4, row.count);
+      bound = Bound{row.number, row.day, row.network, row.count};
+      parameter += 5;
+    }
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    return done;
+  }
+
+ private:
+  // Nothing bound yet: no row's values.
+  struct Bound {
+    sqlite3_int64 number = -1;
+    const std::string* day = nullptr;
+    const std::string* network = nullptr;
+    int count = -1;
+  };
+
+  void BindText(int parameter, const std::string& text) {
+    sqlite3_bind_text(statement_.get(), parameter, text.data(),
+                      static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+
+  Statement statement_;
+  std::vector<Bound> bound_;
+};
+
 class SqliteExport {
  public:
   SqliteExport(const ExportRequest& request) : request_(request) {}
@@ -401,19 +500,21 @@ class SqliteExport {
       return replaceable.error();
     temporary_ = TemporaryPath(request_.output);
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(
-        temporary_.c_str(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-        nullptr);
+    // One thread uses the connection: SQLite need not lock it for each call.
+    const int opened =
+        sqlite3_open_v2(temporary_.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                            SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
     db_.reset(db);
     if (opened != SQLITE_OK) return Failure();
     // Nobody else sees the file until it is renamed into place: no journal,
-    // one transaction, and one sync at its end.
+    // one transaction, and one sync of the whole file before the rename.
     // The page cache and the sorts that build the indexes stay within some
     // 16 MiB, spilling to temporary files, whatever the number of records;
     // the sorts run on four threads.
     if (!Execute("PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
-                 "PRAGMA synchronous=NORMAL; PRAGMA locking_mode=EXCLUSIVE; "
+                 "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
                  "PRAGMA cache_size=-16384; PRAGMA threads=4; BEGIN;") ||
         !Execute(std::string(kExportSchema))) {
       return Failure();
@@ -439,6 +540,11 @@ class SqliteExport {
       return platform::MakeError(platform::kDeviceIoError, request_.output,
                                  "SQLite: cannot close the database");
     }
+    if (const int host_errno =
+            SyncedErrno(platform::SyncFileToDisk(temporary_));
+        host_errno != 0) {
+      return WriteError(request_.output, host_errno, "cannot write");
+    }
     platform::Status published = Publish(temporary_, request_.output);
     temporary_.clear();
     if (!published) return published.error();
@@ -459,39 +565,48 @@ class SqliteExport {
     return Statement(statement);
   }
 
+  // "INSERT INTO areas VALUES (?, ?, ?, ?, ?), ..." with `rows` rows.
+  RowInsert PrepareInsert(Kind kind, size_t rows) {
+    std::string sql = "INSERT INTO ";
+    sql.append(FactsOf(kind).plural).append(" VALUES ");
+    for (size_t row = 0; row < rows; ++row)
+      sql.append(row == 0 ? "" : ", ").append("(?, ?, ?, ?, ?)");
+    return RowInsert(Prepare(sql), rows);
+  }
+
   platform::Result<uint64_t> InsertKind(BoardReader& board, Kind kind,
                                         Counter& counter) {
-    Statement insert =
-        Prepare("INSERT INTO " + std::string(FactsOf(kind).plural) +
-                " VALUES (?, ?, ?, ?, ?)");
-    if (!insert) return Failure();
-    sqlite3_stmt* statement = insert.get();
+    RowInsert many = PrepareInsert(kind, kRowsPerInsert);
+    RowInsert one = PrepareInsert(kind, 1);
+    if (!many.Prepared() || !one.Prepared()) return Failure();
     DayTexts days;
-    std::string name;
-    std::string network;
+    NetworkTexts networks;
+    std::vector<RowValues> rows(kRowsPerInsert);
+    size_t held = 0;
+    uint64_t last_number = 0;
     uint64_t written = 0;
     bool failed = false;
     platform::Status status = board.Stream(kind, [&](const AnyTally& t) {
       counter.Step();
       if (failed || (request_.range && !request_.range->Holds(t.day))) return;
-      name.clear();
-      AppendUtf8Name(name, t.name_field);
-      network.clear();
-      AppendUtf8Name(network, std::string_view(t.network.data(), 2));
-      const std::string& day = days.Of(t.day);
-      sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(t.number));
-      sqlite3_bind_text(statement, 2, day.data(), static_cast<int>(day.size()),
-                        SQLITE_STATIC);
-      sqlite3_bind_text(statement, 3, name.data(),
-                        static_cast<int>(name.size()), SQLITE_STATIC);
-      sqlite3_bind_text(statement, 4, network.data(),
-                        static_cast<int>(network.size()), SQLITE_STATIC);
-      sqlite3_bind_int(statement, 5, t.count);
-      failed = sqlite3_step(statement) != SQLITE_DONE;
-      sqlite3_reset(statement);
+      RowValues& row = rows[held++];
+      row.number = t.number == last_number + 1
+                       ? 0
+                       : static_cast<sqlite3_int64>(t.number);
+      last_number = t.number;
+      row.day = &days.Of(t.day);
+      row.network = &networks.Of(t.network);
+      row.name.clear();
+      AppendUtf8Name(row.name, t.name_field);
+      row.count = t.count;
       ++written;
+      if (held == kRowsPerInsert) {
+        failed = !many.Step(rows.data());
+        held = 0;
+      }
     });
     if (!status) return status.error();
+    for (size_t i = 0; i < held && !failed; ++i) failed = !one.Step(&rows[i]);
     if (failed) return Failure();
     return written;
   }

@@ -34,13 +34,15 @@ std::string LineOf(std::string_view kind, uint64_t record,
   return text.str();
 }
 
-// What the three files hold, in export order, within `range`.
-std::vector<Line> RawLines(std::optional<DayRange> range) {
+using Tallies = std::vector<testing::FixtureTally>;
+
+// What three files of these records hold, in export order, within `range`.
+std::vector<Line> RawLinesOf(std::optional<DayRange> range,
+                             const Tallies& areas, const Tallies& sources,
+                             const Tallies& destinations) {
   std::vector<Line> lines;
-  const std::pair<std::string_view, std::vector<testing::FixtureTally>>
-      kinds[] = {{"area", testing::ModernAreaTallies()},
-                 {"source", testing::ModernSourceTallies()},
-                 {"destination", testing::ModernDestinationTallies()}};
+  const std::pair<std::string_view, const Tallies&> kinds[] = {
+      {"area", areas}, {"source", sources}, {"destination", destinations}};
   for (const auto& [kind, tallies] : kinds) {
     uint64_t record = 0;
     for (const testing::FixtureTally& t : tallies) {
@@ -53,6 +55,13 @@ std::vector<Line> RawLines(std::optional<DayRange> range) {
     }
   }
   return lines;
+}
+
+// What the fixture's three files hold, in export order, within `range`.
+std::vector<Line> RawLines(std::optional<DayRange> range) {
+  return RawLinesOf(range, testing::ModernAreaTallies(),
+                    testing::ModernSourceTallies(),
+                    testing::ModernDestinationTallies());
 }
 
 struct Board {
@@ -379,6 +388,74 @@ TEST(ExportTest, SlicesFormattedAtOnceGiveWhatOneThreadGives) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace zorvikan::reports
+
+namespace zorvikan::reports {
+namespace {
+
+Tallies Repeated(const Tallies& tallies, int rounds) {
+  Tallies repeated;
+  for (int round = 0; round < rounds; ++round)
+    repeated.insert(repeated.end(), tallies.begin(), tallies.end());
+  return repeated;
+}
+
+// Rows go into the database many to a statement, numbered by SQLite where a
+// row follows the one before it: every record still sits at its own number,
+// whether the range leaves gaps, starts past the first record or takes all,
+// and the indexes agree with the tables.
+TEST(ExportTest, ADatabaseOfManyRecordsHoldsEachAtItsNumber) {
+  // Neither file a whole number of statements long.
+  const Tallies areas = Repeated(testing::ModernAreaTallies(), 10);
+  const Tallies sources = Repeated(testing::ModernSourceTallies(), 40);
+  const Tallies destinations =
+      Repeated(testing::ModernDestinationTallies(), 33);
+  testing::FakeFileSystem fs;
+  fs.Create("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(areas));
+  fs.Create("vtraf1.dat",
+            testing::EncodeTallies<store::SourceNodeTally>(sources));
+  fs.Create("vtraf3.dat",
+            testing::EncodeTallies<store::DestNodeTally>(destinations));
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "traffic.db").string();
+  for (std::optional<DayRange> range :
+       {std::optional<DayRange>(),
+        std::optional<DayRange>(DayRange{Day(2024, 3, 1), Day(2024, 3, 15)}),
+        std::optional<DayRange>(
+            DayRange{Day(2024, 1, 1), Day(2024, 12, 31)})}) {
+    SCOPED_TRACE(range ? IsoDate(range->first) : "every day");
+    auto board = BoardReader::Open(fs, "");
+    ASSERT_TRUE(board);
+    ExportRequest request;
+    request.format = ExportFormat::Sqlite;
+    request.output = path;
+    request.range = range;
+    auto written = ExportRecords(*board, request, {}, {});
+    ASSERT_TRUE(written) << written.error().Describe();
+    const std::vector<Line> want =
+        RawLinesOf(range, areas, sources, destinations);
+    EXPECT_EQ(*written, want.size());
+
+    Database db(path);
+    std::vector<Line> got;
+    for (const auto& [table, kind] :
+         {std::pair{"areas", "area"}, std::pair{"sources", "source"},
+          std::pair{"destinations", "destination"}}) {
+      for (const auto& row :
+           db.Query(std::string("SELECT record, day, name, network, count "
+                                "FROM ") +
+                    table + " ORDER BY record")) {
+        got.push_back(LineOf(kind, std::stoull(row[0]), row[1], row[2], row[3],
+                             std::stoll(row[4])));
+      }
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(db.Query("PRAGMA integrity_check"),
+              (std::vector<std::vector<std::string>>{{"ok"}}));
   }
 }
 
