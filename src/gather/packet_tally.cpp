@@ -184,19 +184,21 @@ platform::Status WriteReportPart2(const NameTable& destinations,
   ReportText out;
   ReportSpill spill(report);
   out.EndLine();
-  WriteNodeTableHead(out, "   To Node Number   ");
+  const store::BoxedTable layout = NodeTable("   To Node Number   ");
+  store::WriteTableHead(out, layout);
   const uint64_t total = destinations.Total();
   records.reserve(destinations.size());
   for (const NameTable::Entry& entry : destinations.entries()) {
     // An empty destination counts in the total but gets no row.
     if (entry.count == 0 || entry.name().empty()) continue;
-    WriteTallyRow(out, kNodeColumns, entry.name(), entry.count, total);
+    store::WriteTableRow(out, layout, entry.name(), TableCount(entry.count),
+                         TableCount(total));
     AddRowRecords(records, entry,
                   TrimLeadingSpaces(destinations.network(entry)),
                   store::DayNumber(clock));
     spill(out);
   }
-  WriteNodeTableEnd(out, total);
+  store::WriteTableEnd(out, layout, TableCount(total));
   return spill.Finish(out);
 }
 

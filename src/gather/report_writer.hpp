@@ -1,10 +1,9 @@
-// The tables of the run report: where a row puts its pieces, and the node
-// tables, which the inbound and the outbound part print alike. Text is CP437
+// The run report's text and its tables: the node tables, which the inbound
+// and the outbound part print alike, and the echo-area table. Text is CP437
 // bytes.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -49,35 +48,31 @@ class ReportSpill {
   platform::Status status_;
 };
 
-// Where a table's row puts its pieces: the name from `name` (at most
-// `name_width` characters of it), the rule before the count, the count's last
-// digit, the rule before the percentage, the percentage's last character and
-// the closing rule.
-struct TableColumns {
-  int name;
-  size_t name_width;
-  int count_rule;
-  int count_last;
-  int percent_rule;
-  int percent_last;
-  int right_rule;
+// The node table of either report part, `heading` over its first column.
+constexpr store::BoxedTable NodeTable(std::string_view heading) {
+  return store::BoxedTable{
+      .headings = {heading, "  # Tossed   ", "  % of Total      "},
+      .name_at = 6,
+      .name_width = std::string_view::npos,
+      .count_last = 32,
+      .share_last = 47,
+      .total_at = 16,
+  };
+}
+
+// The echo-area table of part 1.
+inline constexpr store::BoxedTable kAreaTable{
+    .headings = {"     Echo Name            ", " # Processed", "  % of Total "},
+    .name_at = 3,
+    .name_width = 25,
+    .count_last = 36,
+    .share_last = 52,
+    .total_at = 21,
 };
 
-// The node tables of both report parts, and the echo-area table.
-inline constexpr TableColumns kNodeColumns{
-    6, std::string_view::npos, 22, 32, 36, 47, 55};
-inline constexpr TableColumns kAreaColumns{3, 25, 28, 36, 41, 52, 55};
-
-// One row: the name, the count and its share of `total`.
-void WriteTallyRow(ReportText& out, const TableColumns& columns,
-                   std::string_view name, uint64_t count, uint64_t total);
-// `label` (which ends with the rule before the count), then the total.
-void WriteTotalRow(ReportText& out, const TableColumns& columns,
-                   std::string_view label, uint64_t total);
-
-// The node table of either report part: its heading of three lines with
-// `title` in the first column, and the closing lines with the total.
-void WriteNodeTableHead(ReportText& out, std::string_view title);
-void WriteNodeTableEnd(ReportText& out, uint64_t total);
+// A run's counts stay far below 2^63: the table rows take signed counts.
+inline int64_t TableCount(uint64_t count) {
+  return static_cast<int64_t>(count);
+}
 
 }  // namespace zorvikan::gather

@@ -305,52 +305,32 @@ class TossCounter {
 };
 
 void WriteBanner(ReportText& out, const platform::LocalDateTime& now) {
-  out.WriteLine(
-      store::BoxRule(store::kBoxTopLeft, {53}, ' ', store::kBoxTopRight));
-  out.WriteLine(
-      "\xB3  ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator \xB3");
-  out.WriteLine(
-      store::BoxRule(store::kBoxBottomLeft, {53}, ' ', store::kBoxBottomRight));
+  store::WriteTitleBox(out,
+                       "  ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator ");
   out.EndLine();
   out.WriteLine("    Report generated at " + platform::FormatTime(now) +
                 " on " + platform::FormatDate(now) + ".");
   out.EndLine();
 }
 
-// The rows of a table and their records, one row per name with a count.
+// A table: its head, a row and the row's records for each name with a
+// count, its end.
 template <typename Record>
-void WriteRows(ReportText& out, const TableColumns& columns,
-               const NameTable& table, const platform::Clock& clock,
-               std::vector<Record>& records, ReportSpill& spill) {
+void WriteTable(ReportText& out, const store::BoxedTable& layout,
+                const NameTable& table, const platform::Clock& clock,
+                std::vector<Record>& records, ReportSpill& spill) {
   const uint64_t total = table.Total();
+  store::WriteTableHead(out, layout);
   records.reserve(records.size() + table.size());
   for (const NameTable::Entry& entry : table.entries()) {
     if (entry.count == 0) continue;
-    WriteTallyRow(out, columns, entry.name(), entry.count, total);
+    store::WriteTableRow(out, layout, entry.name(), TableCount(entry.count),
+                         TableCount(total));
     AddRowRecords(records, entry, table.network(entry),
                   store::DayNumber(clock));
     spill(out);
   }
-}
-
-void WriteAreaTable(ReportText& out, const NameTable& areas,
-                    const platform::Clock& clock,
-                    std::vector<store::EchoTally>& records,
-                    ReportSpill& spill) {
-  out.WriteLine(store::BoxRule(store::kBoxTopLeft, {26, 12, 13},
-                               store::kBoxTeeDown, store::kBoxTopRight));
-  out.WriteLine(
-      "\xB3     Echo Name            \xB3 # Processed\xB3  % of Total \xB3");
-  out.WriteLine(store::BoxRule(store::kBoxTeeRight, {26, 12, 13},
-                               store::kBoxCross, store::kBoxTeeLeft));
-  WriteRows(out, kAreaColumns, areas, clock, records, spill);
-  out.WriteLine(store::BoxRule(store::kBoxBottomLeft, {26, 12, 13},
-                               store::kBoxCross, store::kBoxBottomRight));
-  WriteTotalRow(out, kAreaColumns, "                    Total  \xB3",
-                areas.Total());
-  out.WriteLine(
-      "                           " +
-      store::BoxRule(store::kBoxBottomLeft, {12}, ' ', store::kBoxBottomRight));
+  store::WriteTableEnd(out, layout, TableCount(total));
 }
 
 }  // namespace
@@ -383,12 +363,11 @@ platform::Result<TossTally> TallyTossLogs(
   ReportText out;
   ReportSpill spill(report);
   WriteBanner(out, context.clock.Now());
-  WriteNodeTableHead(out, "  From Node Number  ");
-  WriteRows(out, kNodeColumns, counter.nodes(), context.clock,
-            tally.source_nodes, spill);
-  WriteNodeTableEnd(out, counter.nodes().Total());
+  WriteTable(out, NodeTable("  From Node Number  "), counter.nodes(),
+             context.clock, tally.source_nodes, spill);
   out.EndLine();
-  WriteAreaTable(out, counter.areas(), context.clock, tally.echoes, spill);
+  WriteTable(out, kAreaTable, counter.areas(), context.clock, tally.echoes,
+             spill);
   if (platform::Status written = spill.Finish(out); !written) {
     return written.error();
   }

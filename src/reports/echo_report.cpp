@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "reports/screen_spill.hpp"
 #include "reports/table_printer.hpp"
 #include "reports/tally_table.hpp"
 #include "store/report_text.hpp"
@@ -11,48 +10,18 @@
 namespace zorvikan::reports {
 namespace {
 
-constexpr int kTitleWidth = 53;
-
-// A rule across the three columns of the table.
-std::string ColumnRule(char left, char join, char right) {
-  return store::BoxRule(left, {25, 13, 13}, join, right);
-}
-
-TableLayout EchoLayout(Frequency frequency) {
-  return TableLayout{
+constexpr store::BoxedTable EchoTable(Frequency frequency) {
+  return store::BoxedTable{
+      .headings = {"     Echo Name           ", " # Processed ",
+                   "  % of Total "},
+      .name_at = 3,
       .name_width = 24,
-      .first_rule = 27,
-      .count_end = 38,
-      .second_rule = 41,
+      .count_last = 38,
       // The monthly report ends its shares two columns further left, inside
       // the same box; intended, it is the layout users know.
-      .percent_end = frequency == Frequency::Monthly ? 50 : 52,
-      .last_rule = 55,
-      .closing_rule = ColumnRule(store::kBoxBottomLeft, store::kBoxCross,
-                                 store::kBoxBottomRight),
-      .total_caption = "                    Total \xB3",
-      .under_total =
-          std::string(26, ' ') + store::BoxRule(store::kBoxBottomLeft, {13},
-                                                store::kBoxHorizontal,
-                                                store::kBoxBottomRight),
+      .share_last = frequency == Frequency::Monthly ? 50 : 52,
+      .total_at = 21,
   };
-}
-
-void PrintHeader(store::ColumnText& out) {
-  out.EndLine();
-  out.WriteLine(store::BoxRule(store::kBoxTopLeft, {kTitleWidth},
-                               store::kBoxHorizontal, store::kBoxTopRight));
-  out.WriteLine(
-      "\xB3  ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator \xB3");
-  out.WriteLine(store::BoxRule(store::kBoxBottomLeft, {kTitleWidth},
-                               store::kBoxHorizontal, store::kBoxBottomRight));
-  out.EndLine();
-  out.WriteLine(
-      ColumnRule(store::kBoxTopLeft, store::kBoxTeeDown, store::kBoxTopRight));
-  out.WriteLine(
-      "\xB3     Echo Name           \xB3 # Processed \xB3  % of Total \xB3");
-  out.WriteLine(
-      ColumnRule(store::kBoxTeeRight, store::kBoxCross, store::kBoxTeeLeft));
 }
 
 }  // namespace
@@ -69,8 +38,13 @@ platform::Status RunEchoReport(std::string_view command_tail,
   if (!table) return table.error();
 
   store::ColumnText out;
-  PrintHeader(out);
-  PrintTallyTable(*table, EchoLayout(frequency), out, SpillTo(screen));
+  out.EndLine();
+  store::WriteTitleBox(out,
+                       "  ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator ");
+  out.EndLine();
+  const store::BoxedTable layout = EchoTable(frequency);
+  store::WriteTableHead(out, layout);
+  PrintTallyTable(*table, layout, out, SpillTo(screen));
   out.EndLine();
   // Today is read again: a report started just before midnight ends on the new
   // day.

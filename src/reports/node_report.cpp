@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "reports/screen_spill.hpp"
 #include "reports/table_printer.hpp"
 #include "reports/tally_table.hpp"
 #include "store/report_text.hpp"
@@ -11,37 +10,16 @@
 namespace zorvikan::reports {
 namespace {
 
-constexpr int kTitleWidth = 51;
-
-// A rule across the three columns of a table.
-std::string ColumnRule(char left, char join, char right) {
-  return store::BoxRule(left, {20, 13, 16}, join, right);
-}
-
-TableLayout NodeLayout() {
-  return TableLayout{
+constexpr store::BoxedTable NodeTable(std::string_view node_heading,
+                                      std::string_view share_heading) {
+  return store::BoxedTable{
+      .headings = {node_heading, "  # Tossed   ", share_heading},
+      .name_at = 3,
       .name_width = 12,
-      .first_rule = 22,
-      .count_end = 32,
-      .second_rule = 36,
-      .percent_end = 47,
-      .last_rule = 53,
-      .closing_rule = ColumnRule(store::kBoxBottomLeft, store::kBoxCross,
-                                 store::kBoxBottomRight),
-      .total_caption = "               Total \xB3",
-      .under_total =
-          std::string(21, ' ') + store::BoxRule(store::kBoxBottomLeft, {13},
-                                                store::kBoxHorizontal,
-                                                store::kBoxBottomRight),
+      .count_last = 32,
+      .share_last = 47,
+      .total_at = 16,
   };
-}
-
-void PrintTableHead(std::string_view caption, store::ColumnText& out) {
-  out.WriteLine(
-      ColumnRule(store::kBoxTopLeft, store::kBoxTeeDown, store::kBoxTopRight));
-  out.WriteLine(caption);
-  out.WriteLine(
-      ColumnRule(store::kBoxTeeRight, store::kBoxCross, store::kBoxTeeLeft));
 }
 
 void PrintSourceNodes(const TallyTable& table, Frequency frequency,
@@ -49,29 +27,25 @@ void PrintSourceNodes(const TallyTable& table, Frequency frequency,
   const bool monthly = frequency == Frequency::Monthly;
   // The monthly report starts on the top line of the title box.
   if (!monthly) out.EndLine();
-  out.WriteLine(store::BoxRule(store::kBoxTopLeft, {kTitleWidth},
-                               store::kBoxHorizontal, store::kBoxTopRight));
-  out.WriteLine("\xB3 ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator\xB3");
-  out.WriteLine(store::BoxRule(store::kBoxBottomLeft, {kTitleWidth},
-                               store::kBoxHorizontal, store::kBoxBottomRight));
+  store::WriteTitleBox(out,
+                       " ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator");
   out.EndLine();
-  PrintTableHead(
-      monthly
-          ? "\xB3    Node Number     \xB3  # Tossed   \xB3  % of Total    \xB3"
-          : "\xB3  From Node Number  \xB3  # Tossed   \xB3   % of Total   \xB3",
-      out);
-  PrintTallyTable(table, NodeLayout(), out, line_ended);
+  const store::BoxedTable layout =
+      monthly ? NodeTable("    Node Number     ", "  % of Total    ")
+              : NodeTable("  From Node Number  ", "   % of Total   ");
+  store::WriteTableHead(out, layout);
+  PrintTallyTable(table, layout, out, line_ended);
 }
 
 void PrintDestNodes(const TallyTable& table, Frequency frequency,
                     store::ColumnText& out, const LineEnded& line_ended) {
   out.EndLine();
-  PrintTableHead(
-      frequency == Frequency::Monthly
-          ? "\xB3   To Node Number   \xB3  # Tossed   \xB3  % of Total    \xB3"
-          : "\xB3   To Node Number   \xB3  # Tossed   \xB3   % of Total   \xB3",
-      out);
-  PrintTallyTable(table, NodeLayout(), out, line_ended);
+  const store::BoxedTable layout =
+      NodeTable("   To Node Number   ", frequency == Frequency::Monthly
+                                            ? "  % of Total    "
+                                            : "   % of Total   ");
+  store::WriteTableHead(out, layout);
+  PrintTallyTable(table, layout, out, line_ended);
 }
 
 }  // namespace

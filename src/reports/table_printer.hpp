@@ -1,36 +1,36 @@
-// The boxed tally table that both period reports print.
+// The boxed tally table that both period reports print, handed to the screen
+// in pieces: a report over millions of names would otherwise hold all its
+// text at once.
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <initializer_list>
-#include <string>
-#include <string_view>
 
+#include "platform/screen.hpp"
 #include "reports/tally_table.hpp"
 #include "store/report_text.hpp"
 
 namespace zorvikan::reports {
 
-// Where the columns of a table stand (1-based) and the literals under its rows.
-struct TableLayout {
-  int name_width;   // characters of the stored name shown, from column 3
-  int first_rule;   // column of the rule after the name
-  int count_end;    // column of the count's last digit
-  int second_rule;  // column of the rule after the count
-  int percent_end;  // column of the percent sign
-  int last_rule;    // column of the closing rule
-  std::string closing_rule;
-  std::string total_caption;  // ends with the rule in column first_rule
-  std::string under_total;
-};
-
 // Called after each line the printer ends; it may take the text written so
-// far (a table of millions of rows is handed on in pieces).
+// far.
 using LineEnded = std::function<void(store::ColumnText& out)>;
 
-// One row per entry whose count is not zero, in table order, then the
-// closing rule, the total line and the line under the total.
-void PrintTallyTable(const TallyTable& table, const TableLayout& layout,
+// One row per entry whose count is not zero, in table order, then the end of
+// the table with the total.
+void PrintTallyTable(const TallyTable& table, const store::BoxedTable& layout,
                      store::ColumnText& out, const LineEnded& line_ended = {});
+
+// Text piling up beyond this goes to the screen at the next line end.
+inline constexpr size_t kSpillBytes = size_t{64} << 10;
+
+// A LineEnded that writes the text so far to `screen` once it holds
+// kSpillBytes or more. The screen sees the same bytes, in longer or shorter
+// pieces, as from one write at the end.
+inline LineEnded SpillTo(platform::Screen& screen) {
+  return [&screen](store::ColumnText& out) {
+    if (out.text().size() >= kSpillBytes) screen.Write(out.Take());
+  };
+}
 
 }  // namespace zorvikan::reports

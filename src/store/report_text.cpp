@@ -27,6 +27,18 @@ std::string Digits(unsigned __int128 value) {
   return std::string(begin, end);
 }
 
+constexpr std::string_view kBar(&kBoxVertical, 1);
+
+// A rule across the three columns of `table`.
+std::string TableRule(const BoxedTable& table, char left, char joint,
+                      char right) {
+  return BoxRule(left,
+                 {static_cast<int>(table.headings[0].size()),
+                  static_cast<int>(table.headings[1].size()),
+                  static_cast<int>(table.headings[2].size())},
+                 joint, right);
+}
+
 unsigned __int128 Magnitude(__int128 value) {
   return value < 0 ? static_cast<unsigned __int128>(-value)
                    : static_cast<unsigned __int128>(value);
@@ -123,6 +135,57 @@ std::string ColumnText::Take() {
   text_.clear();
   column_ = 1;
   return text;
+}
+
+void WriteTableHead(ColumnText& out, const BoxedTable& table) {
+  out.WriteLine(TableRule(table, kBoxTopLeft, kBoxTeeDown, kBoxTopRight));
+  out.Write(kBar);
+  for (std::string_view heading : table.headings) {
+    out.Write(heading);
+    out.Write(kBar);
+  }
+  out.EndLine();
+  out.WriteLine(TableRule(table, kBoxTeeRight, kBoxCross, kBoxTeeLeft));
+}
+
+void WriteTableRow(ColumnText& out, const BoxedTable& table,
+                   std::string_view name, int64_t count, int64_t total) {
+  out.Write(kBar);
+  out.PadTo(table.name_at);
+  out.Write(name.substr(0, table.name_width));
+  out.PadTo(table.RuleAt(1));
+  out.Write(kBar);
+  out.WriteNumberEndingAt(table.count_last, count);
+  out.PadTo(table.RuleAt(2));
+  out.Write(kBar);
+  out.WriteEndingAt(table.share_last, PercentageText(count, total));
+  out.PadTo(table.RuleAt(3));
+  out.WriteLine(kBar);
+}
+
+void WriteTableEnd(ColumnText& out, const BoxedTable& table, int64_t total) {
+  out.WriteLine(TableRule(table, kBoxBottomLeft, kBoxCross, kBoxBottomRight));
+  out.PadTo(table.total_at);
+  out.Write("Total");
+  out.PadTo(table.RuleAt(1));
+  out.Write(kBar);
+  out.WriteNumberEndingAt(table.count_last, total);
+  out.PadTo(table.RuleAt(2));
+  out.WriteLine(kBar);
+  out.PadTo(table.RuleAt(1));
+  out.WriteLine(BoxRule(kBoxBottomLeft,
+                        {static_cast<int>(table.headings[1].size())},
+                        kBoxHorizontal, kBoxBottomRight));
+}
+
+void WriteTitleBox(ColumnText& out, std::string_view title) {
+  const int width = static_cast<int>(title.size());
+  out.WriteLine(BoxRule(kBoxTopLeft, {width}, kBoxHorizontal, kBoxTopRight));
+  out.Write(kBar);
+  out.Write(title);
+  out.WriteLine(kBar);
+  out.WriteLine(
+      BoxRule(kBoxBottomLeft, {width}, kBoxHorizontal, kBoxBottomRight));
 }
 
 }  // namespace zorvikan::store

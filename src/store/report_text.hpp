@@ -1,8 +1,9 @@
 // The text rules that the run report and the period reports share: padding to
 // a column, the number form of a count, the percentage text of a share, and
-// the code page 437 box-drawing characters their tables are drawn with.
+// the boxed tables and title boxes drawn with code page 437 box characters.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -77,5 +78,39 @@ class ColumnText {
   std::string text_;
   int column_ = 1;
 };
+
+// A boxed table of names, each with a count and its share of the total: the
+// headings between two rules, a row per name, a closing rule, and the total
+// under the count column with a box's bottom below it. Columns count from 1.
+struct BoxedTable {
+  // The headings of the name, count and share columns, each as wide as its
+  // column: the vertical rules stand around them.
+  std::array<std::string_view, 3> headings;
+  int name_at;        // the column a name starts in
+  size_t name_width;  // the most characters of a name shown
+  int count_last;     // the column of a count's last digit
+  int share_last;     // the column of a share's percent sign
+  int total_at;       // the column "Total" starts in
+
+  // The column of vertical rule `rule`: 0 on the left to 3 on the right.
+  constexpr int RuleAt(size_t rule) const {
+    int column = 1;
+    for (size_t i = 0; i < rule; ++i)
+      column += static_cast<int>(headings[i].size()) + 1;
+    return column;
+  }
+};
+
+// The top rule, the headings and the rule under them.
+void WriteTableHead(ColumnText& out, const BoxedTable& table);
+// One row: the name, the count and its share of `total`. A name or count
+// that runs past its column ends the line and the row goes on on the next.
+void WriteTableRow(ColumnText& out, const BoxedTable& table,
+                   std::string_view name, int64_t count, int64_t total);
+// The closing rule, the total line and the bottom of its box.
+void WriteTableEnd(ColumnText& out, const BoxedTable& table, int64_t total);
+
+// `title` in a box of its own width: three lines.
+void WriteTitleBox(ColumnText& out, std::string_view title);
 
 }  // namespace zorvikan::store

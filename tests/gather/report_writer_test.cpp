@@ -54,12 +54,13 @@ TEST(ReportWriterTest, PaddingPastTheColumnEndsTheLineFirst) {
 
 TEST(ReportWriterTest, NodeRowsLineUpUnderTheHeading) {
   ReportText out;
-  WriteNodeTableHead(out, "  From Node Number  ");
-  WriteTallyRow(out, kNodeColumns, "1:234/567", 1, 3);
-  WriteTallyRow(out, kNodeColumns, "", 2, 3);
+  const store::BoxedTable layout = NodeTable("  From Node Number  ");
+  store::WriteTableHead(out, layout);
+  store::WriteTableRow(out, layout, "1:234/567", 1, 3);
+  store::WriteTableRow(out, layout, "", 2, 3);
   // 17 characters run past column 21: the row goes on on a new line.
-  WriteTallyRow(out, kNodeColumns, "2:292/854.1234567", 12345, 12348);
-  WriteNodeTableEnd(out, 3);
+  store::WriteTableRow(out, layout, "2:292/854.1234567", 12345, 12348);
+  store::WriteTableEnd(out, layout, 3);
   EXPECT_EQ(
       out.text(),
       "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"

@@ -8,20 +8,14 @@ namespace zorvikan::reports {
 namespace {
 
 // The echo-area layout of the daily report.
-TableLayout EchoLayout() {
-  return TableLayout{
+store::BoxedTable EchoLayout() {
+  return store::BoxedTable{
+      {"     Echo Name           ", " # Processed ", "  % of Total "},
+      3,
       24,
-      27,
       38,
-      41,
       52,
-      55,
-      store::BoxRule(store::kBoxBottomLeft, {25, 13, 13}, store::kBoxCross,
-                     store::kBoxBottomRight),
-      "                    Total \xB3",
-      std::string(26, ' ') + store::BoxRule(store::kBoxBottomLeft, {13},
-                                            store::kBoxHorizontal,
-                                            store::kBoxBottomRight)};
+      21};
 }
 
 // Lines of the printed text with "|" for the vertical rule, for reading.
