@@ -100,6 +100,24 @@ struct StoredKey {
     return {static_cast<char>(words.back() & 0xFF),
             static_cast<char>(words.back() >> 8 & 0xFF)};
   }
+
+  // The key of the same name and network stored as most are: the name
+  // left-justified, the id as in "4 ".
+  StoredKey Justified() const {
+    if ((words[0] & 0xFF) != ' ' && (words.back() & 0xFF) != ' ') return *this;
+    std::array<char, kNameBytes> field;
+    const std::string_view name = store::TrimPaddedField(Field(field));
+    std::array<char, sizeof(words)> bytes;
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    std::memset(bytes.data(), ' ', kNameBytes);
+    std::memcpy(bytes.data(), name.data(), name.size());
+    const std::array<char, 2> network = NormalNetwork(Network());
+    bytes[8 * kNameWords] = network[0];
+    bytes[8 * kNameWords + 1] = network[1];
+    StoredKey key;
+    std::memcpy(key.words.data(), bytes.data(), bytes.size());
+    return key;
+  }
 };
 
 // What a file adds up for one stored key.
@@ -138,10 +156,7 @@ class PartSums {
     waiting.hash = waiting.key.Hash();
     waiting.day = t.day;
     waiting.count = t.count;
-    const Row* slot = &rows_[waiting.hash & Mask()];
-    __builtin_prefetch(slot, 1);
-    if constexpr (sizeof(Row) > 64)
-      __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
+    Fetch(waiting.hash);
     if (++queued_ == kQueue) Flush();
   }
 
@@ -151,22 +166,27 @@ class PartSums {
     queued_ = 0;
   }
 
-  // Adds what the sums of another part of the same file hold.
+  // Adds what the sums of another part of the same file hold, justified.
   void Merge(const PartSums& other) {
-    for (const Row& row : other.rows_) {
-      if (!row.used) continue;
-      Row& into = Find(row.key, row.key.Hash());
-      into.count += row.count;
-      into.early += row.early;
-      into.late += row.late;
-      into.last_day = std::max(into.last_day, row.last_day);
-    }
+    AddRows(other.rows_, other.padded_otherwise_);
     for (size_t n = 0; n < other.networks_.size(); ++n) {
       const size_t at = NetworkSlot(other.networks_[n]) * day_count_;
       const int64_t* from = other.Daily(n);
       for (size_t day = 0; day < day_count_; ++day)
         traffic_[at + day] += from[day];
     }
+  }
+
+  // Joins the rows of names stored padded otherwise (" 4", spaces before
+  // the name) into the rows of the same names stored justified, so that
+  // every row is a network and name of its own.
+  void Justify() {
+    if (!padded_otherwise_) return;
+    std::vector<Row> stored(rows_.size(), Row{});
+    stored.swap(rows_);
+    used_ = 0;
+    padded_otherwise_ = false;
+    AddRows(stored, true);
   }
 
   const std::vector<Row>& rows() const { return rows_; }
@@ -191,6 +211,47 @@ class PartSums {
   };
 
   size_t Mask() const { return rows_.size() - 1; }
+
+  // Adds `rows` of another table, their keys justified if `justify`. The
+  // rows wait too while their slots here are fetched.
+  void AddRows(const std::vector<Row>& rows, bool justify) {
+    struct Moving {
+      Key key;
+      uint64_t hash;
+      const Row* row;
+    };
+    std::array<Moving, kQueue> waiting;
+    size_t queued = 0;
+    const auto add = [&] {
+      for (size_t i = 0; i < queued; ++i) {
+        const Row& row = *waiting[i].row;
+        Row& into = Find(waiting[i].key, waiting[i].hash);
+        into.count += row.count;
+        into.early += row.early;
+        into.late += row.late;
+        into.last_day = std::max(into.last_day, row.last_day);
+      }
+      queued = 0;
+    };
+    for (const Row& row : rows) {
+      if (!row.used) continue;
+      Moving& moving = waiting[queued++];
+      moving.key = justify ? row.key.Justified() : row.key;
+      moving.hash = moving.key.Hash();
+      moving.row = &row;
+      Fetch(moving.hash);
+      if (queued == kQueue) add();
+    }
+    add();
+  }
+
+  // Starts fetching the slot a key of this hash goes to.
+  [[gnu::always_inline]] void Fetch(uint64_t hash) const {
+    const Row* slot = &rows_[hash & Mask()];
+    __builtin_prefetch(slot, 1);
+    if constexpr (sizeof(Row) > 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
+  }
 
   [[gnu::always_inline]] void Count(const Waiting& t) {
     Row& row = Find(t.key, t.hash);
@@ -226,6 +287,7 @@ class PartSums {
     Row& row = rows_[at];
     row.key = key;
     row.used = true;
+    padded_otherwise_ = padded_otherwise_ || !key.Justified().Same(key);
     if (daily_)
       row.network =
           static_cast<uint16_t>(NetworkSlot(NormalNetwork(key.Network())));
@@ -258,6 +320,7 @@ class PartSums {
   size_t day_count_;
   std::vector<Row> rows_;  // a power of two in size, at most half used
   size_t used_ = 0;
+  bool padded_otherwise_ = false;  // a key is not Justified()
   std::array<Waiting, kQueue> queue_{};
   size_t queued_ = 0;
   std::vector<std::array<char, 2>> networks_;
@@ -299,29 +362,6 @@ struct FileTotals {
   std::vector<NameRow> rows;
   std::vector<std::pair<std::string, std::vector<int64_t>>> networks;
 };
-
-// Adds together the rows of one name stored padded in different ways.
-void JoinPaddings(std::vector<NameRow>& rows) {
-  std::sort(rows.begin(), rows.end(), [](const NameRow& a, const NameRow& b) {
-    return std::tie(a.name, a.network) < std::tie(b.name, b.network);
-  });
-  size_t kept = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    NameRow& row = rows[i];
-    if (kept > 0 && rows[kept - 1].name == row.name &&
-        rows[kept - 1].network == row.network) {
-      NameRow& into = rows[kept - 1];
-      into.count += row.count;
-      into.early += row.early;
-      into.late += row.late;
-      into.last_day = std::max(into.last_day, row.last_day);
-    } else {
-      if (kept != i) rows[kept] = std::move(row);
-      ++kept;
-    }
-  }
-  rows.resize(kept);
-}
 
 // One file, summed by several threads each into sums of its own, which are
 // merged at the end.
@@ -375,30 +415,24 @@ struct FileSums {
   // Running out of memory throws.
   FileTotals Finish() {
     PartSums<kNameBytes>& sums = *parts[0];
+    sums.Justify();
     for (size_t part = 1; part < parts.size(); ++part) {
       sums.Merge(*parts[part]);
       parts[part].reset();
     }
     FileTotals totals;
     totals.rows.reserve(sums.size());
-    bool padded_otherwise = false;
     std::array<char, kNameBytes> field;
     for (const StoredRow<kNameBytes>& stored : sums.rows()) {
       if (!stored.used) continue;
-      const std::array<char, 2> network = stored.key.Network();
-      const std::string_view name = stored.key.Field(field);
-      // Only a name led by spaces or a network id " 4" can be stored in
-      // more than one way.
-      padded_otherwise |= name[0] == ' ' || network[0] == ' ';
       NameRow& row = totals.rows.emplace_back();
-      row.network = NetworkText(NormalNetwork(network));
-      row.name = std::string(store::TrimPaddedField(name));
+      row.network = NetworkText(stored.key.Network());
+      row.name = std::string(store::TrimPaddedField(stored.key.Field(field)));
       row.count = stored.count;
       row.early = stored.early;
       row.late = stored.late;
       row.last_day = stored.last_day;
     }
-    if (padded_otherwise) JoinPaddings(totals.rows);
     // A network is shown where its traffic is: one whose every day sums to
     // 0 is left out.
     for (size_t n = 0; n < sums.networks().size(); ++n) {
