@@ -13,21 +13,26 @@ std::string_view Mid(std::string_view text, size_t start, size_t length) {
   return text.substr(start - 1, length);
 }
 
-// Passes reads through and keeps the last byte read.
+// Passes reads through, keeping the last byte read and counting the bytes.
 class LastByteInput final : public platform::InputFile {
  public:
   explicit LastByteInput(platform::InputFile& file) : file_(file) {}
   platform::Result<size_t> Read(char* buffer, size_t size) override {
     platform::Result<size_t> got = file_.Read(buffer, size);
-    if (got && *got > 0) last_ = buffer[*got - 1];
+    if (got && *got > 0) {
+      last_ = buffer[*got - 1];
+      read_ += *got;
+    }
     return got;
   }
   const std::string& path() const override { return file_.path(); }
   char last() const { return last_; }
+  uint64_t read() const { return read_; }
 
  private:
   platform::InputFile& file_;
   char last_ = '\n';
+  uint64_t read_ = 0;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -141,11 +146,11 @@ platform::Result<std::vector<std::string>> ReadListing(platform::FileSystem& fs,
 
 platform::Status Ledger::Load() {
   if (loaded_) return platform::Status::Ok();
-  auto size = fs_.FileSize(path_);
-  if (!size) return size.error();
-  if (size->has_value()) {
-    auto file = fs_.OpenInput(path_);
-    if (!file) return file.error();
+  // Opened at once: a ledger that is not there holds no key yet.
+  auto file = fs_.OpenInput(path_);
+  if (!file && file.error().number != platform::kFileNotFound)
+    return file.error();
+  if (file) {
     LastByteInput input(**file);
     platform::LineReader reader(input);
     for (;;) {
@@ -157,7 +162,7 @@ platform::Status Ledger::Load() {
       keys_.emplace(key);
     }
     last_byte_ = input.last();
-    length_ = **size;
+    length_ = input.read();
   }
   loaded_ = true;
   return platform::Status::Ok();

@@ -33,6 +33,10 @@ constexpr char kLedgerFile[] = "seen.dat";
 constexpr char kLockFile[] = "zorvikan.lck";
 constexpr char kJournalFile[] = "zorvikan.jnl";
 constexpr char kNoLogs[] = "No TOSS files to process";
+// What the listings name: the packet logs and the toss logs.
+constexpr std::string_view kPacketLogs = "vf*.pac";
+constexpr std::string_view kTossLogs = "vf*.tos";
+constexpr std::string_view kLogPatterns[] = {kPacketLogs, kTossLogs};
 constexpr char kMissingFile[] = "One of the TOSS file does not exit. Exiting.";
 
 using platform::Status;
@@ -224,11 +228,11 @@ Status Run::Attempt(const std::function<Status()>& action, Status first) {
 
 Status Run::CaptureListings(Listings& listings) {
   return Attempt([&]() -> Status {
-    auto entries = context_.fs.ListCurrentDirectory();
+    auto entries = context_.fs.ListCurrentDirectoryMatching(kLogPatterns);
     if (!entries) return entries.error();
     const std::string heading = context_.fs.CurrentDirectoryName();
-    listings.packets = platform::FormatListing(*entries, "vf*.pac", heading);
-    listings.tosses = platform::FormatListing(*entries, "vf*.tos", heading);
+    listings.packets = platform::FormatListing(*entries, kPacketLogs, heading);
+    listings.tosses = platform::FormatListing(*entries, kTossLogs, heading);
     return Status::Ok();
   });
 }
@@ -306,30 +310,44 @@ Status Run::AppendRecords() {
   store::StatisticsFiles& files = context_.files;
   struct Target {
     platform::RandomFile& file;
-    std::function<Status()> append;
-    std::optional<uint64_t> before;  // the size the first try found
+    // Appends the records to the file of the size given.
+    std::function<Status(uint64_t)> append;
+    // The size before the appends: as the journal holds it, or as the
+    // first try found it.
+    std::optional<uint64_t> before;
+    bool tried = false;
   };
   Target targets[] = {
       {*files.source_nodes,
-       [&] { return files.SourceNodes().Append(toss_.source_nodes); },
+       [&](uint64_t size) {
+         return files.SourceNodes().Append(toss_.source_nodes, size);
+       },
        {}},
-      {*files.echoes, [&] { return files.Echoes().Append(toss_.echoes); }, {}},
+      {*files.echoes,
+       [&](uint64_t size) { return files.Echoes().Append(toss_.echoes, size); },
+       {}},
       {*files.dest_nodes,
-       [&] { return files.DestNodes().Append(packets_.dest_nodes); },
+       [&](uint64_t size) {
+         return files.DestNodes().Append(packets_.dest_nodes, size);
+       },
        {}},
   };
   // A retry starts from the file as the first try found it: records that a
   // write cut short by a full disk left whole must not stand twice.
   auto append = [](Target& target) -> Status {
-    if (target.before) {
+    if (target.tried) {
       if (Status s = target.file.Truncate(*target.before); !s) return s;
-    } else {
+    } else if (!target.before) {
       auto size = target.file.Size();
       if (!size) return size.error();
       target.before = *size;
     }
-    return target.append();
+    target.tried = true;
+    return target.append(*target.before);
   };
+  // Nothing has changed the files since the journal was written.
+  for (Target& target : targets)
+    target.before = journal_.RecordedSize(target.file);
   for (Target& target : targets) {
     if (Status s = Attempt([&] { return append(target); }); !s) return s;
   }
@@ -419,12 +437,12 @@ Status Run::Count() {
 // whose key the ledger would then never get. Writes no listing file.
 Status Run::CheckLogsUnchanged(bool& unchanged) {
   return Attempt([&]() -> Status {
-    auto entries = context_.fs.ListCurrentDirectory();
+    auto entries = context_.fs.ListCurrentDirectoryMatching(kLogPatterns);
     if (!entries) return entries.error();
     const std::string heading = context_.fs.CurrentDirectoryName();
     unchanged = true;
-    for (auto listed : {std::pair{"vf*.pac", &packet_listing_},
-                        std::pair{"vf*.tos", &toss_listing_}}) {
+    for (auto listed : {std::pair{kPacketLogs, &packet_listing_},
+                        std::pair{kTossLogs, &toss_listing_}}) {
       std::vector<std::string_view> before;
       for (const std::string& line : *listed.second) {
         if (IsLogLine(line)) before.emplace_back(line);

@@ -146,10 +146,9 @@ std::optional<std::vector<RunJournal::FileState>> RunJournal::Parse(
 }
 
 platform::Result<bool> RunJournal::Recover(store::StatisticsFiles& files) {
-  auto present = fs_.FileSize(journal_path_);
-  if (!present) return present.error();
-  if (!present->has_value()) return false;
+  // Opened at once: most runs find none.
   auto text = ReadWhole(fs_, journal_path_);
+  if (!text && text.error().number == platform::kFileNotFound) return false;
   if (!text) return text.error();
   std::optional<std::vector<FileState>> states = Parse(*text);
   if (states) {
@@ -181,6 +180,8 @@ platform::Result<bool> RunJournal::Recover(store::StatisticsFiles& files) {
 }
 
 platform::Status RunJournal::Begin(store::StatisticsFiles& files) {
+  recorded_.clear();
+  std::vector<std::pair<const platform::RandomFile*, uint64_t>> sizes;
   std::vector<FileState> states;
   for (const Target& target : Targets(files)) {
     FileState state;
@@ -189,6 +190,7 @@ platform::Status RunJournal::Begin(store::StatisticsFiles& files) {
       auto size = target.file->Size();
       if (!size) return size.error();
       state.length = *size;
+      sizes.emplace_back(target.file, *size);
       const uint64_t partial = *size % target.record_length;
       if (partial != 0) {
         state.tail.resize(partial);
@@ -208,7 +210,17 @@ platform::Status RunJournal::Begin(store::StatisticsFiles& files) {
   if (!journal) return journal.error();
   if (platform::Status s = (*journal)->Write(Format(states)); !s) return s;
   if (platform::Status s = (*journal)->Sync(); !s) return s;
-  return (*journal)->Close();
+  if (platform::Status s = (*journal)->Close(); !s) return s;
+  recorded_ = std::move(sizes);
+  return platform::Status::Ok();
+}
+
+std::optional<uint64_t> RunJournal::RecordedSize(
+    const platform::RandomFile& file) const {
+  for (const auto& [recorded, size] : recorded_) {
+    if (recorded == &file) return size;
+  }
+  return std::nullopt;
 }
 
 platform::Status RunJournal::Commit() { return fs_.Remove(journal_path_); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/error.hpp"
@@ -36,6 +37,10 @@ class RunJournal {
   // Removes the journal: the run's appends stand.
   [[nodiscard]] platform::Status Commit();
 
+  // The size of `file` (one of the statistics files) that the journal last
+  // written holds; nothing before one is written.
+  std::optional<uint64_t> RecordedSize(const platform::RandomFile& file) const;
+
   // The journal's text for the given state (for tests).
   struct FileState {
     std::string name;
@@ -49,6 +54,8 @@ class RunJournal {
   platform::FileSystem& fs_;
   std::string journal_path_;
   std::string ledger_path_;
+  // The statistics files' sizes that the journal holds.
+  std::vector<std::pair<const platform::RandomFile*, uint64_t>> recorded_;
 };
 
 }  // namespace zorvikan::gather

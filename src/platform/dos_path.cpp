@@ -130,4 +130,13 @@ bool MatchesWildcard(const ShortName& name, std::string_view pattern) {
   return MatchPart(name.base, base) && MatchPart(name.extension, ext);
 }
 
+bool MatchesAnyWildcard(std::string_view host_name,
+                        std::span<const std::string_view> patterns) {
+  const std::optional<ShortName> name = ToShortName(host_name);
+  return name && std::any_of(patterns.begin(), patterns.end(),
+                             [&name](std::string_view pattern) {
+                               return MatchesWildcard(*name, pattern);
+                             });
+}
+
 }  // namespace zorvikan::platform

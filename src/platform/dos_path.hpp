@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,8 @@ std::optional<ShortName> ToShortName(std::string_view host_name);
 // DOS wildcard match of a short name against a pattern such as "vf*.pac"
 // ("*" ends its part, "?" matches one character or none at the end).
 bool MatchesWildcard(const ShortName& name, std::string_view pattern);
+// Whether a host file name has a short form that matches one of `patterns`.
+bool MatchesAnyWildcard(std::string_view host_name,
+                        std::span<const std::string_view> patterns);
 
 }  // namespace zorvikan::platform

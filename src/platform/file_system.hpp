@@ -142,6 +142,10 @@ class FileSystem {
   // The files and directories of the current directory, in no particular order.
   [[nodiscard]] virtual Result<std::vector<DirEntry>>
   ListCurrentDirectory() = 0;
+  // The same, but only the entries whose names match one of `patterns` (DOS
+  // wildcards, as DIR matches them) need be given.
+  [[nodiscard]] virtual Result<std::vector<DirEntry>>
+  ListCurrentDirectoryMatching(std::span<const std::string_view> patterns);
   // The names in directory `path`, as spelled there, in no particular order;
   // an error where it cannot be listed (or the file system lists only the
   // current directory).

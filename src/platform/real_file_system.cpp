@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -64,14 +67,6 @@ void SyncDirectoryOf(const std::string& host_path) {
   ::close(fd);
 }
 
-bool DirectoryOfExists(const std::string& host_path) {
-  const size_t slash = host_path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
-  struct stat st {};
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 class PosixInputFile final : public InputFile {
  public:
   // `size`: the size of a regular file when it was opened.
@@ -96,11 +91,8 @@ class PosixInputFile final : public InputFile {
   }
   const std::string& path() const override { return path_; }
   std::optional<uint64_t> OpenedSize() const override { return size_; }
-  std::optional<uint64_t> SharedSize() override {
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return static_cast<uint64_t>(st.st_size);
-  }
+  // Only regular files are opened; the size is the one they had then.
+  std::optional<uint64_t> SharedSize() override { return size_; }
   Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
     size_t done = 0;
     while (done < size) {
@@ -227,54 +219,53 @@ std::string DirectoryOf(const std::string& host_path) {
   return host_path.substr(0, slash + 1);
 }
 
-// Whether `host_path` names the file open on `fd`.
-bool NamesFile(const std::string& host_path, int fd) {
+// Whether `host_path` names the file that `opened` describes.
+bool NamesFile(const std::string& host_path, const struct stat& opened) {
   struct stat named {};
-  struct stat open {};
-  return ::stat(host_path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return ::stat(host_path.c_str(), &named) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// The next entry of an open directory, or null at its end. A read that
-// fails is an error, never taken for the end: a directory listed in part
-// would lose files.
-Result<dirent*> NextEntry(DIR* handle, const std::string& path) {
-  errno = 0;
-  dirent* entry = ::readdir(handle);
-  if (entry == nullptr && errno != 0)
-    return ErrorFromErrno(path, errno, "cannot read the directory");
-  return entry;
-}
-
-// Closes a directory handle once.
-class DirectoryHandle {
- public:
-  explicit DirectoryHandle(DIR* handle) : handle_(handle) {}
-  DirectoryHandle(const DirectoryHandle&) = delete;
-  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-  ~DirectoryHandle() {
-    if (handle_ != nullptr) ::closedir(handle_);
-  }
-  DIR* get() const { return handle_; }
-
- private:
-  DIR* handle_;
+// How reading a directory's names went.
+struct NamesRead {
+  int error = 0;        // errno; 0 when read to its end
+  bool opened = false;  // whether the directory could be opened
 };
 
-// Finds the entry of `dir` whose name equals `name` without regard to case;
-// nothing when there is none, or no such directory to look in.
-Result<std::optional<std::string>> FindIgnoringCase(const std::string& dir,
-                                                    const std::string& name) {
-  const std::string opened = dir.empty() ? "." : dir;
-  DirectoryHandle handle(::opendir(opened.c_str()));
-  if (handle.get() == nullptr) return std::optional<std::string>();
+// Reads the names in directory `dir` ("" for the current one), "." and ".."
+// left out, into `names`: one descriptor and its getdents64 reads, with no
+// stat of the directory such as opendir makes. A read that fails is an
+// error, never taken for the end: a directory listed in part would lose
+// files.
+NamesRead ReadNames(const std::string& dir, std::vector<std::string>& names) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {errno, false};
+  Descriptor guard(fd);
+  constexpr size_t kBlock = 32768;
+  const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
   for (;;) {
-    Result<dirent*> entry = NextEntry(handle.get(), opened);
-    if (!entry) return entry.error();
-    if (*entry == nullptr) return std::optional<std::string>();
-    if (EqualsIgnoringCase((*entry)->d_name, name))
-      return std::optional<std::string>((*entry)->d_name);
+    const ssize_t got = ::getdents64(fd, block.get(), kBlock);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {errno, true};
+    }
+    if (got == 0) return {0, true};
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block.get() + at);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += entry->d_reclen;
+    }
   }
+}
+
+// `name` in host directory `dir` ("" for the current one).
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 // Only regular files are read and written: a FIFO would block the run in
@@ -298,10 +289,10 @@ bool IsSymbolicLink(const std::string& host) {
   return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Opens a regular file. `regular_size`, when given, is set to its size.
+// Opens a regular file. `opened`, when given, is set to what the one fstat
+// of the new descriptor found.
 Result<int> OpenDescriptor(const std::string& host, const std::string& path,
-                           int flags,
-                           std::optional<uint64_t>* regular_size = nullptr) {
+                           int flags, struct stat* opened = nullptr) {
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int error = errno;
@@ -328,19 +319,18 @@ Result<int> OpenDescriptor(const std::string& host, const std::string& path,
       ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
     return ErrorFromErrno(path, errno, "cannot open");
   }
-  if (regular_size != nullptr)
-    *regular_size = static_cast<uint64_t>(st.st_size);
+  if (opened != nullptr) *opened = st;
   return guard.Release();
 }
 
 // Opens an existing file (through a link, as sysops link files on purpose)
 // or, when there is none, creates it, never through a link.
 Result<int> OpenOrCreate(const std::string& host, const std::string& path,
-                         int flags) {
+                         int flags, struct stat* opened = nullptr) {
   for (int attempt = 0;; ++attempt) {
-    Result<int> fd = OpenDescriptor(host, path, flags);
+    Result<int> fd = OpenDescriptor(host, path, flags, opened);
     if (fd || fd.error().host_errno != ENOENT) return fd;
-    fd = OpenDescriptor(host, path, flags | O_CREAT | O_EXCL);
+    fd = OpenDescriptor(host, path, flags | O_CREAT | O_EXCL, opened);
     // Created by someone else in between: opened as it is, once more.
     if (fd || fd.error().host_errno != EEXIST || attempt > 0) return fd;
   }
@@ -348,11 +338,11 @@ Result<int> OpenOrCreate(const std::string& host, const std::string& path,
 
 Result<std::unique_ptr<InputFile>> OpenInputAt(const std::string& host,
                                                std::string_view path) {
-  std::optional<uint64_t> size;
-  Result<int> fd = OpenDescriptor(host, std::string(path), O_RDONLY, &size);
+  struct stat st {};
+  Result<int> fd = OpenDescriptor(host, std::string(path), O_RDONLY, &st);
   if (!fd) return fd.error();
-  return std::unique_ptr<InputFile>(
-      std::make_unique<PosixInputFile>(*fd, std::string(path), size));
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
+      *fd, std::string(path), static_cast<uint64_t>(st.st_size)));
 }
 
 LocalDateTime ToLocal(time_t when) {
@@ -379,17 +369,32 @@ DriveLookup RealFileSystem::EnvironmentDrives() {
 
 namespace {
 
+// The host path of the first `count` components of `split`, spelled as the
+// program spells them: "" for none of a relative path.
+std::string SpelledPrefix(const SplitPath& split, size_t count) {
+  std::string spelled = split.absolute ? "/" : "";
+  for (size_t i = 0; i < count; ++i)
+    spelled = JoinHost(spelled, split.components[i]);
+  return spelled;
+}
+
 // The host path whose components are spelled as the program spells them.
 std::string Spelled(const SplitPath& split) {
-  std::string spelled = split.absolute ? "/" : "";
-  for (const std::string& component : split.components) {
-    if (!spelled.empty() && spelled.back() != '/') spelled += '/';
-    spelled += component;
-  }
+  std::string spelled = SpelledPrefix(split, split.components.size());
   return spelled.empty() ? "." : spelled;
 }
 
 }  // namespace
+
+const std::string* RealFileSystem::Listing::Find(std::string_view name) const {
+  for (const std::string& entry : names) {
+    if (entry == name) return &entry;
+  }
+  for (const std::string& entry : names) {
+    if (EqualsIgnoringCase(entry, name)) return &entry;
+  }
+  return nullptr;
+}
 
 Result<std::string> RealFileSystem::SpelledHostPath(
     std::string_view path) const {
@@ -398,105 +403,181 @@ Result<std::string> RealFileSystem::SpelledHostPath(
   return Spelled(*split);
 }
 
-Result<std::string> RealFileSystem::ResolveHostPath(
-    std::string_view path) const {
-  Result<SplitPath> split = SplitDosPath(path, drives_);
-  if (!split) return split.error();
-  // Most paths name their files as spelled on disk: then every component
-  // matches exactly, as the search below would find, and one look tells.
-  if (std::string spelled = Spelled(*split); spelled != ".") {
-    struct stat st {};
-    if (::lstat(spelled.c_str(), &st) == 0) return spelled;
-  }
-  std::string host = split->absolute ? "/" : "";
-  bool first = true;
-  for (const std::string& component : split->components) {
-    std::string dir = host;
-    const char* separator = first || host == "/" ? "" : "/";
-    std::string candidate = host;
-    candidate.append(separator).append(component);
-    struct stat st {};
-    if (component != "." && component != ".." &&
-        ::lstat(candidate.c_str(), &st) != 0) {
-      std::string lookup_dir = dir.empty() ? "." : dir;
-      Result<std::optional<std::string>> match =
-          FindIgnoringCase(lookup_dir, component);
-      if (!match) return match.error();
-      if (*match) {
-        candidate = host;
-        candidate.append(separator).append(**match);
+Result<RealFileSystem::Listing*> RealFileSystem::DirectoryListing(
+    const std::string& spelled) {
+  if (auto known = listings_.find(spelled); known != listings_.end())
+    return &known->second;
+  Listing listing;
+  listing.host = spelled;
+  NamesRead read = ReadNames(listing.host, listing.names);
+  if (!read.opened && (read.error == ENOENT || read.error == ENOTDIR) &&
+      !spelled.empty() && spelled != "/") {
+    // Not there as spelled: the directory that holds it may have it in
+    // another letter case.
+    const size_t slash = spelled.rfind('/');
+    const std::string holder = slash == std::string::npos ? std::string()
+                               : slash == 0               ? std::string("/")
+                                            : spelled.substr(0, slash);
+    const std::string_view name = std::string_view(spelled).substr(
+        slash == std::string::npos ? 0 : slash + 1);
+    if (name != "." && name != "..") {
+      Result<Listing*> above = DirectoryListing(holder);
+      if (!above) return above.error();
+      const std::string* on_disk =
+          (*above)->listed ? (*above)->Find(name) : nullptr;
+      std::string host =
+          JoinHost((*above)->host, on_disk != nullptr ? *on_disk : name);
+      if (host != spelled) {
+        listing.host = std::move(host);
+        listing.names.clear();
+        read = ReadNames(listing.host, listing.names);
       }
     }
-    host = candidate;
-    first = false;
   }
-  if (host.empty()) host = ".";
-  return host;
+  if (read.opened && read.error != 0) {
+    return ErrorFromErrno(listing.host.empty() ? "." : listing.host, read.error,
+                          "cannot read the directory");
+  }
+  listing.error = read.error;
+  listing.listed = read.error == 0;
+  listing.exists = listing.listed;
+  if (!listing.listed && read.error != ENOENT && read.error != ENOTDIR) {
+    // There, but not to be read (a directory of mode 311, say).
+    struct stat st {};
+    listing.exists =
+        ::stat(listing.host.empty() ? "." : listing.host.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode);
+  }
+  return &listings_.emplace(spelled, std::move(listing)).first->second;
+}
+
+Result<RealFileSystem::Resolved> RealFileSystem::Resolve(
+    std::string_view path) {
+  Result<SplitPath> split = SplitDosPath(path, drives_);
+  if (!split) return split.error();
+  Resolved resolved;
+  if (split->components.empty()) {
+    resolved.host = Spelled(*split);
+    return resolved;
+  }
+  const std::string& name = split->components.back();
+  const std::lock_guard lock(listings_mutex_);
+  Result<Listing*> directory =
+      DirectoryListing(SpelledPrefix(*split, split->components.size() - 1));
+  if (!directory) return directory.error();
+  const std::string* on_disk = nullptr;
+  if (name != "." && name != "..") {
+    resolved.directory = *directory;
+    if ((*directory)->listed) on_disk = (*directory)->Find(name);
+  }
+  resolved.name = on_disk != nullptr ? *on_disk : name;
+  resolved.host = JoinHost((*directory)->host, resolved.name);
+  return resolved;
+}
+
+void RealFileSystem::Created(const Resolved& file) {
+  if (file.directory == nullptr) return;
+  const std::lock_guard lock(listings_mutex_);
+  std::vector<std::string>& names = file.directory->names;
+  if (file.directory->listed &&
+      std::find(names.begin(), names.end(), file.name) == names.end()) {
+    names.push_back(file.name);
+  }
+}
+
+void RealFileSystem::Removed(const Resolved& file) {
+  if (file.directory == nullptr) return;
+  const std::lock_guard lock(listings_mutex_);
+  std::erase(file.directory->names, file.name);
+}
+
+Result<std::string> RealFileSystem::ResolveHostPath(std::string_view path) {
+  Result<Resolved> resolved = Resolve(path);
+  if (!resolved) return resolved.error();
+  return std::move(resolved->host);
 }
 
 Result<std::unique_ptr<InputFile>> RealFileSystem::OpenInput(
     std::string_view path) {
   // A file that opens as spelled is the one the search would find.
-  if (Result<std::string> spelled = SpelledHostPath(path); spelled) {
-    if (auto file = OpenInputAt(*spelled, path); file) return file;
+  Result<std::string> spelled = SpelledHostPath(path);
+  std::optional<Result<std::unique_ptr<InputFile>>> as_spelled;
+  if (spelled) {
+    as_spelled = OpenInputAt(*spelled, path);
+    if (*as_spelled) return std::move(*as_spelled);
   }
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
+  // The same path again would fail again.
+  if (as_spelled && *host == *spelled) return std::move(*as_spelled);
   return OpenInputAt(*host, path);
 }
 
 Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenOutput(
     std::string_view path) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
-  Result<int> fd = OpenDescriptor(*host, std::string(path),
+  Result<Resolved> file = Resolve(path);
+  if (!file) return file.error();
+  Result<int> fd = OpenDescriptor(file->host, std::string(path),
                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (!fd) return fd.error();
-  return std::unique_ptr<OutputFile>(
-      std::make_unique<PosixOutputFile>(*fd, std::string(path), *host, true));
+  Created(*file);
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
+      *fd, std::string(path), file->host, true));
 }
 
 Result<std::unique_ptr<OutputFile>> RealFileSystem::OpenAppend(
     std::string_view path) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
+  Result<Resolved> file = Resolve(path);
+  if (!file) return file.error();
   // An existing file is opened as it is; only a missing one is created.
   // Neither is reached through a link.
   bool created = false;
-  Result<int> fd = OpenDescriptor(*host, std::string(path),
+  Result<int> fd = OpenDescriptor(file->host, std::string(path),
                                   O_WRONLY | O_APPEND | O_NOFOLLOW);
   if (!fd && fd.error().host_errno == ENOENT) {
     created = true;
-    fd = OpenDescriptor(*host, std::string(path),
+    fd = OpenDescriptor(file->host, std::string(path),
                         O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
   }
   if (!fd) return fd.error();
+  Created(*file);
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
-      *fd, std::string(path), *host, created));
+      *fd, std::string(path), file->host, created));
 }
 
 Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
     std::string_view path, Access access) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
   int flags = O_RDWR;
   if (access == Access::ReadOnly) flags = O_RDONLY;
   if (access == Access::ReadWriteNoLink) flags |= O_NOFOLLOW;
-  Result<int> fd = OpenOrCreate(*host, std::string(path), flags);
+  // A file that opens as spelled is the one the search would find.
+  if (Result<std::string> spelled = SpelledHostPath(path); spelled) {
+    Result<int> fd = OpenDescriptor(*spelled, std::string(path), flags);
+    if (fd) {
+      return std::unique_ptr<RandomFile>(
+          std::make_unique<PosixRandomFile>(*fd, std::string(path)));
+    }
+    if (fd.error().host_errno != ENOENT) return fd.error();
+  }
+  Result<Resolved> file = Resolve(path);
+  if (!file) return file.error();
+  Result<int> fd = OpenOrCreate(file->host, std::string(path), flags);
   if (!fd) return fd.error();
+  Created(*file);
   return std::unique_ptr<RandomFile>(
       std::make_unique<PosixRandomFile>(*fd, std::string(path)));
 }
 
 Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandomIfExists(
     std::string_view path) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
-  Result<int> fd = OpenDescriptor(*host, std::string(path), O_RDONLY);
+  Result<Resolved> file = Resolve(path);
+  if (!file) return file.error();
+  Result<int> fd = OpenDescriptor(file->host, std::string(path), O_RDONLY);
   if (!fd) {
     // Only the file itself may be missing: a directory that is not there is
     // the error it always was.
-    if (fd.error().host_errno == ENOENT && DirectoryOfExists(*host))
+    if (fd.error().host_errno == ENOENT && file->directory != nullptr &&
+        file->directory->exists)
       return std::unique_ptr<RandomFile>();
     return fd.error();
   }
@@ -512,26 +593,32 @@ Result<std::optional<uint64_t>> RealFileSystem::FileSize(
     return std::optional<uint64_t>(static_cast<uint64_t>(st.st_size));
   };
   // A file found as spelled is the one the search would find.
-  if (Result<std::string> spelled = SpelledHostPath(path); spelled) {
+  Result<std::string> spelled = SpelledHostPath(path);
+  int error = 0;
+  if (spelled) {
     struct stat st {};
     if (::stat(spelled->c_str(), &st) == 0) return size_of(st);
+    error = errno;
   }
   Result<std::string> host = ResolveHostPath(path);
   if (!host) return host.error();
-  struct stat st {};
-  if (::stat(host->c_str(), &st) != 0) {
-    if (errno == ENOENT) return std::optional<uint64_t>();
-    return ErrorFromErrno(std::string(path), errno, "cannot stat");
+  // The same path again would not be found again.
+  if (!spelled || *host != *spelled) {
+    struct stat st {};
+    if (::stat(host->c_str(), &st) == 0) return size_of(st);
+    error = errno;
   }
-  return size_of(st);
+  if (error == ENOENT) return std::optional<uint64_t>();
+  return ErrorFromErrno(std::string(path), error, "cannot stat");
 }
 
 Status RealFileSystem::Remove(std::string_view path) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
-  if (::unlink(host->c_str()) != 0)
+  Result<Resolved> file = Resolve(path);
+  if (!file) return file.error();
+  if (::unlink(file->host.c_str()) != 0)
     return ErrorFromErrno(std::string(path), errno, "cannot delete");
-  SyncDirectoryOf(*host);
+  Removed(*file);
+  SyncDirectoryOf(file->host);
   return Status::Ok();
 }
 
@@ -551,63 +638,73 @@ std::vector<Status> RealFileSystem::SyncTogether(
 }
 
 Status RealFileSystem::Discard(std::string_view path) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
-  if (::unlink(host->c_str()) != 0)
+  Result<Resolved> file = Resolve(path);
+  if (!file) return file.error();
+  if (::unlink(file->host.c_str()) != 0)
     return ErrorFromErrno(std::string(path), errno, "cannot delete");
+  Removed(*file);
   return Status::Ok();
 }
 
 Status RealFileSystem::Rename(std::string_view from, std::string_view to) {
-  Result<std::string> host_from = ResolveHostPath(from);
-  if (!host_from) return host_from.error();
-  Result<std::string> host_to = ResolveHostPath(to);
-  if (!host_to) return host_to.error();
-  if (::rename(host_from->c_str(), host_to->c_str()) != 0) {
+  Result<Resolved> from_file = Resolve(from);
+  if (!from_file) return from_file.error();
+  Result<Resolved> to_file = Resolve(to);
+  if (!to_file) return to_file.error();
+  if (::rename(from_file->host.c_str(), to_file->host.c_str()) != 0) {
     return ErrorFromErrno(std::string(to), errno, "cannot rename");
   }
+  Removed(*from_file);
+  Created(*to_file);
   return Status::Ok();
 }
 
 Result<std::vector<std::string>> RealFileSystem::ListDirectory(
     std::string_view path) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
-  DIR* handle = ::opendir(host->c_str());
-  if (handle == nullptr)
-    return ErrorFromErrno(std::string(path), errno, "cannot list");
-  std::vector<std::string> names;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(handle);
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  const int read_errno = errno;
-  ::closedir(handle);
-  if (read_errno != 0)
-    return ErrorFromErrno(std::string(path), read_errno, "cannot list");
-  return names;
+  Result<SplitPath> split = SplitDosPath(path, drives_);
+  if (!split) return split.error();
+  const std::lock_guard lock(listings_mutex_);
+  Result<Listing*> listing =
+      DirectoryListing(SpelledPrefix(*split, split->components.size()));
+  if (!listing) return listing.error();
+  if (!(*listing)->listed)
+    return ErrorFromErrno(std::string(path), (*listing)->error, "cannot list");
+  return (*listing)->names;
 }
 
-Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {
-  DirectoryHandle handle(::opendir("."));
-  if (handle.get() == nullptr)
-    return ErrorFromErrno(".", errno, "cannot list the directory");
+Result<std::vector<DirEntry>> RealFileSystem::ListHere(
+    const std::span<const std::string_view>* patterns) {
+  Listing here;
+  const NamesRead read = ReadNames("", here.names);
+  if (read.error != 0) {
+    return ErrorFromErrno(".", read.error,
+                          read.opened ? "cannot read the directory"
+                                      : "cannot list the directory");
+  }
   std::vector<DirEntry> entries;
-  for (;;) {
-    Result<dirent*> entry = NextEntry(handle.get(), ".");
-    if (!entry) return entry.error();
-    if (*entry == nullptr) return entries;
-    std::string name = (*entry)->d_name;
-    if (name == "." || name == "..") continue;
+  for (const std::string& name : here.names) {
+    if (patterns != nullptr && !MatchesAnyWildcard(name, *patterns)) continue;
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
       continue;  // a dangling link lists nothing
     entries.push_back(DirEntry{name, static_cast<uint64_t>(st.st_size),
                                ToLocal(st.st_mtime), S_ISDIR(st.st_mode)});
   }
+  // The freshest listing of the current directory answers its lookups.
+  here.listed = true;
+  here.exists = true;
+  const std::lock_guard lock(listings_mutex_);
+  listings_.insert_or_assign(std::string(), std::move(here));
+  return entries;
+}
+
+Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectory() {
+  return ListHere(nullptr);
+}
+
+Result<std::vector<DirEntry>> RealFileSystem::ListCurrentDirectoryMatching(
+    std::span<const std::string_view> patterns) {
+  return ListHere(&patterns);
 }
 
 std::optional<std::string> RealFileSystem::HostPathOf(std::string_view path) {
@@ -630,8 +727,9 @@ std::string RealFileSystem::CurrentDirectoryName() {
 // again on the new one, and every run also needs the directory.
 Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(
     std::string_view path, int wait_ms, const LockWaitNotice& waiting) {
-  Result<std::string> host = ResolveHostPath(path);
-  if (!host) return host.error();
+  Result<Resolved> lock_file = Resolve(path);
+  if (!lock_file) return lock_file.error();
+  const std::string* const host = &lock_file->host;
   const std::string name(path);
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::milliseconds(wait_ms);
@@ -650,15 +748,17 @@ Result<std::unique_ptr<FileLock>> RealFileSystem::Lock(
   };
   const std::string dir = DirectoryOf(*host);
   for (;;) {
-    Result<int> fd = OpenOrCreate(*host, name, O_RDWR);
+    struct stat opened {};
+    Result<int> fd = OpenOrCreate(*host, name, O_RDWR, &opened);
     if (!fd) return fd.error();
+    Created(*lock_file);
     Descriptor file(*fd);
     while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR)
         return ErrorFromErrno(name, errno, "cannot lock");
       if (wait()) return MakeError(kLockTimeout, name);
     }
-    if (!NamesFile(*host, file.get())) {
+    if (!NamesFile(*host, opened)) {
       // Deleted or replaced before the lock came: lock what the name names
       // now.
       if (wait()) return MakeError(kLockTimeout, name);

@@ -91,9 +91,15 @@ class RecordFile {
   // partial tail is overwritten, never left as a gap.
   [[nodiscard]] platform::Status Append(const std::vector<Record>& records) {
     if (records.empty()) return platform::Status::Ok();
-    platform::Result<uint64_t> count = RecordCount();
-    if (!count) return count.error();
-    return file_.WriteAt(*count * kLength, Encode(records));
+    platform::Result<uint64_t> size = file_.Size();
+    if (!size) return size.error();
+    return Append(records, *size);
+  }
+  // The same for a file known to be `size` bytes long.
+  [[nodiscard]] platform::Status Append(const std::vector<Record>& records,
+                                        uint64_t size) {
+    if (records.empty()) return platform::Status::Ok();
+    return file_.WriteAt(size / kLength * kLength, Encode(records));
   }
 
  private:

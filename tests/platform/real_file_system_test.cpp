@@ -129,6 +129,76 @@ TEST(RealFileSystemTest, ListsTheCurrentDirectory) {
   }
 }
 
+// Only the entries the patterns match are given, sizes and times with them.
+TEST(RealFileSystemTest, ListsTheCurrentDirectorysMatchingEntries) {
+  TempDir dir;
+  dir.Write("VFIDO1.TOS", "12345");
+  dir.Write("vfido0.pac", "12");
+  dir.Write("vfido0.pac.old", "no 8.3 name");
+  dir.Write("temp.dat", "");
+  dir.Write("VFDIR.TOS/x", "");
+  CurrentDirectory here(dir.path());
+  RealFileSystem fs;
+  const std::string_view patterns[] = {"vf*.pac", "vf*.tos"};
+  auto entries = fs.ListCurrentDirectoryMatching(patterns);
+  ASSERT_TRUE(entries.ok()) << entries.error().Describe();
+  std::vector<std::string> listed;
+  for (const DirEntry& entry : *entries) {
+    listed.push_back(entry.name + " " + std::to_string(entry.size) +
+                     (entry.is_directory ? " dir" : ""));
+  }
+  std::sort(listed.begin(), listed.end());
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[1], "VFIDO1.TOS 5");
+  EXPECT_TRUE(listed[0].starts_with("VFDIR.TOS ") &&
+              listed[0].ends_with(" dir"))
+      << listed[0];
+  EXPECT_EQ(listed[2], "vfido0.pac 2");
+}
+
+// A directory's names are read once, when a name is first looked up there;
+// what the file system itself creates, deletes and renames there keeps them
+// true, so that later lookups in any letter case find what is on disk.
+TEST(RealFileSystemTest, LookupsFollowTheFilesItCreatesDeletesAndRenames) {
+  TempDir dir;
+  dir.Write("Data/SEEN.DAT", "old");
+  dir.Write("Data/Report.Tmp", "new");
+  RealFileSystem fs = WithDriveC(dir);
+  auto size = fs.FileSize("C:\\DATA\\seen.dat");
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size->value_or(0), 3u);
+
+  // Deleted: the name is spelled as the program spells it when made again.
+  ASSERT_TRUE(fs.Remove("C:\\DATA\\seen.dat").ok());
+  auto made = fs.OpenOutput("C:\\DATA\\seen.dat");
+  ASSERT_TRUE(made.ok());
+  ASSERT_TRUE((*made)->Close().ok());
+  EXPECT_TRUE(dir.Exists("Data/seen.dat"));
+  EXPECT_FALSE(dir.Exists("Data/SEEN.DAT"));
+
+  // Created: found in another letter case.
+  auto journal = fs.OpenOutput("C:\\DATA\\Journal.Jnl");
+  ASSERT_TRUE(journal.ok());
+  ASSERT_TRUE((*journal)->Write("j").ok());
+  ASSERT_TRUE((*journal)->Close().ok());
+  size = fs.FileSize("C:\\DATA\\JOURNAL.JNL");
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size->value_or(0), 1u);
+  EXPECT_TRUE(fs.Discard("C:\\DATA\\journal.jnl").ok());
+  EXPECT_FALSE(dir.Exists("Data/Journal.Jnl"));
+
+  // Renamed: the old name is gone, the new one there in its spelling.
+  ASSERT_TRUE(fs.Rename("C:\\DATA\\REPORT.TMP", "C:\\DATA\\Report.Rpt").ok());
+  EXPECT_EQ(ReadAll(fs, "C:\\DATA\\REPORT.RPT"), "new");
+  size = fs.FileSize("C:\\DATA\\report.tmp");
+  ASSERT_TRUE(size.ok());
+  EXPECT_FALSE(size->has_value());
+  auto names = fs.ListDirectory("C:\\data");
+  ASSERT_TRUE(names.ok());
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"Report.Rpt", "seen.dat"}));
+}
+
 TEST(RealFileSystemTest, ASecondLockWaitsThenGivesUp) {
   TempDir dir;
   CurrentDirectory here(dir.path());
