@@ -129,11 +129,13 @@ class ParallelLineCounter {
  public:
   explicit ParallelLineCounter(const CountingPlan& plan) : plan_(plan) {}
 
-  // Frees what the counting holds (the parts, their blocks and the
+  // Frees what the counting holds (the parts, the blocks and the
   // dictionaries), keeping the threads; counting again starts afresh.
   void Release() {
     slots_.clear();
     slots_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
     dictionaries_.clear();
     dictionaries_.shrink_to_fit();
   }
@@ -158,7 +160,6 @@ class ParallelLineCounter {
 
   struct Slot {
     Part part;
-    std::unique_ptr<char[]> block;
     // The dictionary the part last counted with, kept for it until it is
     // taken, even when its thread has gone on to a new one.
     std::shared_ptr<Dictionary> dictionary;
@@ -256,15 +257,17 @@ class ParallelLineCounter {
   static constexpr size_t kSlotsPerWorker = 6;
   static constexpr uint64_t kRegionsPerWorker = 3;
   void Prepare() {
-    if (pool_) return;
-    pool_ = plan_.workers ? &plan_.workers->Get(plan_.threads - 1)
-                          : &own_pool_.emplace(plan_.threads - 1);
+    if (!pool_) {
+      pool_ = plan_.workers ? &plan_.workers->Get(plan_.threads - 1)
+                            : &own_pool_.emplace(plan_.threads - 1);
+    }
     const size_t slots = std::max<size_t>(2, kSlotsPerWorker * pool_->size());
     if (slots_.size() < slots) slots_.resize(slots);
-    for (Slot& slot : slots_) {
-      if (!slot.block) {
-        slot.block = std::make_unique_for_overwrite<char[]>(plan_.block_bytes);
-      }
+    // A part holds names only through its dictionary, so a thread reads
+    // every region it counts into one block of its own.
+    while (blocks_.size() <= pool_->size()) {
+      blocks_.push_back(
+          std::make_unique_for_overwrite<char[]>(plan_.block_bytes));
     }
   }
 
@@ -298,7 +301,8 @@ class ParallelLineCounter {
     size_t pending = 0;  // guarded by mutex_: names added by parts not taken
     for (Slot& slot : slots_) slot.counted = false;
 
-    auto count = [&](uint64_t region, std::shared_ptr<Dictionary>& dictionary) {
+    auto count = [&](uint64_t region, std::shared_ptr<Dictionary>& dictionary,
+                     char* block) {
       Slot& slot = slots_[region % slots];
       const uint64_t begin = starts_[region];
       // The last region goes on to wherever the file ends by then.
@@ -307,8 +311,8 @@ class ParallelLineCounter {
       slot.read = BeginOnWorker(slot, dictionary, log);
       const size_t before = SizeOf(*slot.dictionary);
       if (slot.read.ok()) {
-        slot.read = parallel_count::CountRegion(
-            log, begin, end, slot.part, slot.block.get(), plan_.block_bytes);
+        slot.read = parallel_count::CountRegion(log, begin, end, slot.part,
+                                                block, plan_.block_bytes);
       }
       End(slot.part);
       const size_t added = SizeOf(*slot.dictionary) - before;
@@ -323,11 +327,12 @@ class ParallelLineCounter {
     };
     // Each worker takes the next region whose slot is free, that is, whose
     // slot's last part has been taken.
-    std::atomic<size_t> next_dictionary{1};
+    std::atomic<size_t> next_thread{1};
     for (size_t i = 0; i <= pool_->size(); ++i) DictionaryAt(i);
     const std::function<void()> work = [&] {
-      std::shared_ptr<Dictionary>& dictionary =
-          dictionaries_[next_dictionary.fetch_add(1)];
+      const size_t thread = next_thread.fetch_add(1);
+      std::shared_ptr<Dictionary>& dictionary = dictionaries_[thread];
+      char* const block = blocks_[thread].get();
       for (;;) {
         const uint64_t region = next.fetch_add(1);
         if (region >= regions) return;
@@ -340,11 +345,11 @@ class ParallelLineCounter {
           });
           if (stop) return;
         }
-        count(region, dictionary);
+        count(region, dictionary, block);
       }
     };
 
-    count(0, dictionaries_[0]);
+    count(0, dictionaries_[0], blocks_[0].get());
     pool_->Start(work);
     platform::Status status;
     for (uint64_t region = 0; region < regions && status.ok(); ++region) {
@@ -385,6 +390,8 @@ class ParallelLineCounter {
   CountingPlan plan_;
   std::vector<Slot> slots_;
   std::vector<std::shared_ptr<Dictionary>> dictionaries_;
+  // The reading block of each thread, the calling one's first.
+  std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<uint64_t> starts_;  // of the regions of the log counted
   std::optional<platform::WorkerPool> own_pool_;
   platform::WorkerPool* pool_ = nullptr;  // the plan's or its own

@@ -177,6 +177,31 @@ TEST(ParallelCountTest, APlanOfEmptyRegionsStillCountsEveryLine) {
   EXPECT_EQ(lines, LinesOf(text));
 }
 
+// A counter that has freed its parts, blocks and dictionaries counts the
+// next log as a new one would, on the threads it kept.
+TEST(ParallelCountTest, ACounterReleasedCountsTheNextLogAfresh) {
+  const std::string first = RandomText(3, 200);
+  const std::string second = RandomText(4, 300);
+  for (const CountingPlan& plan : SmallPlans()) {
+    ParallelLineCounter<LinePart> counter(plan);
+    for (const std::string* text : {&first, &second}) {
+      SharedInput input(*text);
+      std::vector<std::string> lines;
+      ASSERT_TRUE(counter
+                      .Count(input,
+                             [&](LinePart& part) {
+                               lines.insert(lines.end(), part.lines.begin(),
+                                            part.lines.end());
+                               part.lines.clear();
+                               return platform::Status::Ok();
+                             })
+                      .ok());
+      EXPECT_EQ(lines, LinesOf(*text));
+      counter.Release();
+    }
+  }
+}
+
 TEST(ParallelCountTest, AReadErrorComesAfterTheLinesBeforeIt) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\r\n";
