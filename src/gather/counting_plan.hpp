@@ -48,8 +48,12 @@ struct CountingPlan {
   // The size regions of a log of a few megabytes shrink to, at the least.
   uint64_t smallest_region_bytes = uint64_t{128} << 10;
   size_t block_bytes = platform::LineReader::kDefaultBlock;
-  // A log smaller than this is read by the calling thread alone.
-  uint64_t parallel_from = uint64_t{2} << 20;
+  // A log smaller than this is read by the calling thread alone, no thread
+  // started: below it the workers cost more than they save. Timed whole
+  // runs, one thread against the pool, had the pool 2-14 % slower for logs
+  // of 1 to 3 MiB and 4-17 % quicker from 4 to 8 MiB, at 40-60 % more CPU
+  // time at every size.
+  uint64_t parallel_from = uint64_t{4} << 20;
   // A thread's dictionary of this many names and areas is left to the parts
   // counted with it, and the thread starts a new one: a busy hub's logs name
   // a few thousand, so theirs last the whole run, while a log of millions of

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "gather/counting_plan.hpp"
 #include "store/record_codec.hpp"
 #include "store/types.hpp"
 #include "support/program_run.hpp"
@@ -225,7 +226,7 @@ TEST_F(GatheringEndToEndTest, CountsABigLogAsOneReaderWould) {
   std::map<std::string, int> nodes;
   std::set<std::string> admitted = {""};
   std::string node;  // in force; "" before any line gives one
-  for (int i = 0; i < 80000; ++i) {
+  for (int i = 0; i < 110000; ++i) {
     const std::string area = areas[i % 5];
     std::string line = "12-21-95 21:45:01 Toss {" + area + "} ";
     if (i % 11 == 0) {
@@ -245,7 +246,7 @@ TEST_F(GatheringEndToEndTest, CountsABigLogAsOneReaderWould) {
     }
   }
   // Well past the size from which a log is read by more than one thread.
-  ASSERT_GT(log.size(), size_t{3} << 20);
+  ASSERT_GT(log.size(), gather::CountingPlan{}.parallel_from);
   Log("VFIDO1.TOS", log, "1995-12-21 21:45:00");
   Log("VFIDO0.TOS", "", "1995-12-21 21:46:00");
   Log("VFIDO0.pac", "", "1995-12-21 21:47:00");
