@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -73,16 +74,16 @@ struct StoredKey {
     return key;
   }
 
+  // The words folded into two, each turned by its place, and those two
+  // multiplied: one multiplication a key.
   [[gnu::always_inline]] uint64_t Hash() const {
-    using store::name_key::Fold;
-    using store::name_key::kSeed0;
-    using store::name_key::kSeed1;
-    uint64_t hash = Fold(words[0] ^ kSeed0, words[1] ^ kSeed1);
-    for (size_t w = 2; w + 1 < kWords; w += 2)
-      hash ^= Fold(words[w] ^ kSeed0, words[w + 1] ^ kSeed1 ^ w);
-    if constexpr (kWords % 2 != 0)
-      hash = Fold(hash ^ words.back() ^ kSeed1, kSeed0);
-    return hash;
+    uint64_t a = store::name_key::kSeed0;
+    uint64_t b = store::name_key::kSeed1;
+    for (size_t w = 0; w < kWords; ++w) {
+      const uint64_t turned = std::rotl(words[w], static_cast<int>(w / 2 * 21));
+      (w % 2 == 0 ? a : b) ^= turned;
+    }
+    return store::name_key::Fold(a, b);
   }
 
   [[gnu::always_inline]] bool Same(const StoredKey& other) const {
