@@ -58,26 +58,25 @@ size_t ExtraSums(const SumPlan& plan) {
   return plan.trend ? plan.columns + 1 : 0;
 }
 
-// Sums `records` records of a block, the first of them record `number` + 1.
-template <typename Layout, bool kTrend>
+// Sums `records` records of a block, the first of them record `number` + 1;
+// with `kEvery`, of every network.
+template <typename Layout, bool kTrend, bool kEvery>
 void SumRecords(StoredKeyTable<Layout>& table, const char* bytes,
                 size_t records, uint64_t number, const SumPlan& plan,
-                const TallyRequest& request, size_t part) {
+                const NetworkFilter& networks) {
   const int64_t low = plan.low;
   const int64_t last = plan.range.last;
   for (size_t i = 0; i < records; ++i) {
     const char* record = bytes + i * Layout::kRecordLength;
     const int16_t day = Layout::Day(record);
     if (day < low || day > last) continue;
-    const std::array<char, 2> network = Layout::Network(record);
-    if (!request.networks(network)) continue;
+    if (!kEvery && !networks(Layout::Network(record))) continue;
     const size_t entry = table.Find(record, number + i + 1);
     const int16_t count = Layout::Count(record);
-    if (kTrend && !plan.range.Holds(day)) {
-      // Only the period before the range reaches here.
-    } else {
+    if (!kTrend || plan.range.Holds(day)) {
+      // (In a trend, days before the range count for the previous period
+      // only.)
       table[entry].last_day = std::max(table[entry].last_day, day);
-      if (request.also) request.also(part, day, network, count);
     }
     if constexpr (!kTrend) {
       table.Add(entry, count);
@@ -89,6 +88,29 @@ void SumRecords(StoredKeyTable<Layout>& table, const char* bytes,
       table.Add(entry, count);
       sums[column] += count;
     }
+  }
+}
+
+// The loop for the request.
+template <typename Layout>
+void SumBlock(StoredKeyTable<Layout>& table, const char* bytes, size_t records,
+              uint64_t number, const SumPlan& plan,
+              const NetworkFilter& networks) {
+  const bool every = networks.Every();
+  if (plan.trend) {
+    if (every) {
+      SumRecords<Layout, true, true>(table, bytes, records, number, plan,
+                                     networks);
+    } else {
+      SumRecords<Layout, true, false>(table, bytes, records, number, plan,
+                                      networks);
+    }
+  } else if (every) {
+    SumRecords<Layout, false, true>(table, bytes, records, number, plan,
+                                    networks);
+  } else {
+    SumRecords<Layout, false, false>(table, bytes, records, number, plan,
+                                     networks);
   }
 }
 
@@ -282,13 +304,7 @@ platform::Status SumParts(BoardReader& board, const TallyRequest& request,
           request.kind, first, part + 1 == parts ? ~uint64_t{0} : last - first,
           [&](const char* bytes, size_t size) {
             const size_t n = size / Layout::kRecordLength;
-            if (plan.trend) {
-              SumRecords<Layout, true>(table, bytes, n, number, plan, request,
-                                       part);
-            } else {
-              SumRecords<Layout, false>(table, bytes, n, number, plan, request,
-                                        part);
-            }
+            SumBlock(table, bytes, n, number, plan, request.networks);
             number += n;
           });
       read_by[part] = number - first;

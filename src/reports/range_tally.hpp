@@ -72,14 +72,6 @@ struct TallyRow {
   int64_t last_day = 0;  // the last day of the range it has a record on
 };
 
-// Every record the tally counts: the part of the file it is in (0 to the
-// parts less one; see TallyParts), its day, its NetworkId as stored, its
-// count. The parts are summed at once on threads of their own, so the visit
-// must keep each part's sums apart.
-using CountedRecordVisit =
-    std::function<void(size_t part, int64_t day,
-                       const std::array<char, 2>& network, int64_t count)>;
-
 struct TallyRequest {
   Kind kind = Kind::Areas;
   DayRange range;
@@ -89,9 +81,6 @@ struct TallyRequest {
   // then be set): they must cover the range, none overlapping another, and
   // `previous` may be empty (first > last).
   std::optional<TrendPeriods> periods{};
-  // Told of every record counted, so that one reading of the file also
-  // yields the caller's own sums.
-  CountedRecordVisit also{};
   // Threads that sum parts of the file at once; 0 chooses by the file's size
   // and the machine.
   size_t threads = 0;

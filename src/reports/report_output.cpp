@@ -2,6 +2,8 @@
 #include "reports/report_output.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <tuple>
 #include <type_traits>
@@ -240,6 +242,21 @@ std::string TsvField(std::string text) {
   return text;
 }
 
+// Whether a name is printable ASCII that a CSV or TSV field holds as it is:
+// every charset writes those bytes unchanged, and none needs quoting.
+bool PlainField(std::string_view text, bool csv) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E || (csv && (c == ',' || c == '"'))) return false;
+  }
+  return !csv || text.empty() || (text.front() != ' ' && text.back() != ' ');
+}
+
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
 std::string Delimited(const RangeTally& tally, const ReportRows& rows,
                       const ReportLook& look) {
   const bool csv = look.format == ReportFormat::Csv;
@@ -255,13 +272,31 @@ std::string Delimited(const RangeTally& tally, const ReportRows& rows,
   for (const DayRange& period : tally.periods.columns)
     out += separator + PeriodLabel(period, tally.grouping);
   out += separator + "count" + line_end;
+  // The network and its name lead every row: written once per network.
+  std::map<std::string, std::string> leads;
   auto add = [&](const std::string& network, const std::string& row_name,
                  const TallyRow& row) {
-    out += field(name(network)) + separator +
-           field(name(NetworkName(network, look))) + separator +
-           field(name(row_name));
-    for (int64_t n : row.periods) out += separator + std::to_string(n);
-    out += separator + std::to_string(row.count) + line_end;
+    auto lead = leads.find(network);
+    if (lead == leads.end()) {
+      lead = leads
+                 .emplace(network, field(name(network)) + separator +
+                                       field(name(NetworkName(network, look))) +
+                                       separator)
+                 .first;
+    }
+    out += lead->second;
+    if (PlainField(row_name, csv)) {
+      out += row_name;
+    } else {
+      out += field(name(row_name));
+    }
+    for (int64_t n : row.periods) {
+      out += separator;
+      AppendNumber(out, n);
+    }
+    out += separator;
+    AppendNumber(out, row.count);
+    out += line_end;
   };
   for (const TallyRow& row : rows.rows) add(row.network, row.name, row);
   if (rows.others) add("", "others", *rows.others);

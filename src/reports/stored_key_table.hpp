@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,9 +40,8 @@ namespace stored_key {
   return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
 
-inline constexpr std::array<uint64_t, 6> kSeeds = {
-    0x9E3779B97F4A7C15, 0xD6E8FEB86659FD93, 0xC2B2AE3D27D4EB4F,
-    0x165667B19E3779F9, 0x27D4EB2F165667C5, 0x94D049BB133111EB};
+inline constexpr std::array<uint64_t, 2> kSeeds = {0x9E3779B97F4A7C15,
+                                                   0xD6E8FEB86659FD93};
 
 }  // namespace stored_key
 
@@ -83,11 +83,11 @@ struct SourceRecordKey {
   static std::array<char, 2> NetworkField(const char* key) {
     return {key[20], key[21]};
   }
+  // One multiplication: the third word, turned, joins the second.
   [[gnu::always_inline]] static uint64_t Hash(const Words& w) {
-    using stored_key::Fold;
     using stored_key::kSeeds;
-    return Fold(w[0] ^ kSeeds[0], w[1] ^ kSeeds[1]) ^
-           Fold(w[2] ^ kSeeds[2], kSeeds[3]);
+    return stored_key::Fold(w[0] ^ kSeeds[0],
+                            w[1] ^ std::rotl(w[2], 32) ^ kSeeds[1]);
   }
 };
 
@@ -129,12 +129,13 @@ struct NamedRecordKey {
   static std::array<char, 2> NetworkField(const char* key) {
     return {key[40], key[41]};
   }
+  // One multiplication: the words past the first two, turned, join them.
+  // Most names are short, so those words are mostly spaces.
   [[gnu::always_inline]] static uint64_t Hash(const Words& w) {
-    using stored_key::Fold;
     using stored_key::kSeeds;
-    return Fold(w[0] ^ kSeeds[0], w[1] ^ kSeeds[1]) ^
-           Fold(w[2] ^ kSeeds[2], w[3] ^ kSeeds[3]) ^
-           Fold(w[4] ^ kSeeds[4], w[5] ^ kSeeds[5]);
+    return stored_key::Fold(
+        w[0] ^ std::rotl(w[2], 23) ^ std::rotl(w[4], 46) ^ kSeeds[0],
+        w[1] ^ std::rotl(w[3], 23) ^ (w[5] << 40) ^ kSeeds[1]);
   }
 };
 
@@ -162,11 +163,11 @@ class StoredKeyTable {
   // The entry of the record's name and network, and its number; one met for
   // the first time is added, first appearing at record `number`.
   [[gnu::always_inline]] size_t Find(const char* record, uint64_t number) {
-    return FindWords(Layout::Load(record), number);
+    return FindIn<false>(record, number);
   }
   // The same for a key as an entry holds it.
   size_t FindKey(const char* key, uint64_t number) {
-    return FindWords(Layout::LoadKey(key), number);
+    return FindIn<true>(key, number);
   }
 
   // Adds the entries of a table of later records, in their order.
@@ -241,24 +242,39 @@ class StoredKeyTable {
     slots_[at] = Slot{static_cast<uint32_t>(hash >> 32), entry};
   }
 
-  [[gnu::always_inline]] size_t FindWords(const typename Layout::Words& words,
-                                          uint64_t number) {
+  // The key's words from a key (kKey) or from a record.
+  template <bool kKey>
+  [[gnu::always_inline]] static typename Layout::Words WordsOf(
+      const char* bytes) {
+    if constexpr (kKey) {
+      return Layout::LoadKey(bytes);
+    } else {
+      return Layout::Load(bytes);
+    }
+  }
+
+  template <bool kKey>
+  [[gnu::always_inline]] size_t FindIn(const char* bytes, uint64_t number) {
+    const typename Layout::Words words = WordsOf<kKey>(bytes);
     const uint64_t hash = Layout::Hash(words);
     const auto tag = static_cast<uint32_t>(hash >> 32);
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot slot = slots_[at];
       if (slot.entry == 0) [[unlikely]]
-        return Insert(words, hash, number);
+        return Insert<kKey>(bytes, hash, number);
       if (slot.tag == tag && Same(entries_[slot.entry - 1], words)) [[likely]]
         return slot.entry - 1;
     }
   }
 
-  [[gnu::noinline]] size_t Insert(const typename Layout::Words& words,
-                                  uint64_t hash, uint64_t number) {
+  // Takes the key's bytes again rather than its words, so that the loop
+  // keeps its words in registers.
+  template <bool kKey>
+  [[gnu::noinline]] size_t Insert(const char* bytes, uint64_t hash,
+                                  uint64_t number) {
     const size_t entry = entries_.size();
     Entry& added = entries_.emplace_back();
-    Layout::StoreKey(words, added.key);
+    Layout::StoreKey(WordsOf<kKey>(bytes), added.key);
     added.last_day = 0;
     added.count = 0;
     first_.push_back(number);

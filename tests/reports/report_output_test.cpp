@@ -286,6 +286,45 @@ TEST(ReportOutputTest, CsvAndTsvReadBackToTheRawSums) {
   EXPECT_EQ(CsvField("plain"), "plain");
 }
 
+// Each name field of a CSV or TSV line is the name in the charset, quoted
+// as CsvField quotes it or cleaned as a TSV field is, whatever its bytes.
+TEST(ReportOutputTest, EveryNameFieldIsItsCharsetTextQuotedAsNeeded) {
+  const std::string names[] = {"plain",   "",           " lead",     "trail ",
+                               "a,b",     "say \"hi\"", "tab\there", "cr\rlf\n",
+                               "Caf\x82", "del\x7F",    "bell\x07",  "in side"};
+  RangeTally tally;
+  ReportRows rows;
+  for (const std::string& name : names) {
+    TallyRow row;
+    row.network = "4";
+    row.name = name;
+    row.count = 1;
+    rows.rows.push_back(row);
+  }
+  for (platform::Charset charset :
+       {platform::Charset::Utf8, platform::Charset::Ascii,
+        platform::Charset::Cp437}) {
+    for (ReportFormat format : {ReportFormat::Csv, ReportFormat::Tsv}) {
+      const bool csv = format == ReportFormat::Csv;
+      std::string want = csv ? "network,network_name,name,count\r\n"
+                             : "network\tnetwork_name\tname\tcount\n";
+      for (const std::string& name : names) {
+        std::string text = platform::NameInCharset(name, charset, false);
+        if (csv) {
+          want += "4,FidoNet," + CsvField(text) + ",1\r\n";
+        } else {
+          for (char& c : text) {
+            if (c == '\t' || c == '\n' || c == '\r') c = '?';
+          }
+          want += "4\tFidoNet\t" + text + "\t1\n";
+        }
+      }
+      EXPECT_EQ(RenderReport(tally, rows, Look(format, charset)), want)
+          << static_cast<int>(charset) << " " << csv;
+    }
+  }
+}
+
 TEST(ReportOutputTest, JsonReadsBackToTheRawSumsAndTheRange) {
   const std::vector<std::string> networks = {"4", "12"};
   const RangeTally tally = TallyOf(kQuarter, networks, Grouping::Week);
