@@ -132,11 +132,19 @@ class PosixOutputFile final : public OutputFile {
   }
   // Syncs the directory entry too when the file may be new, so that a file
   // just created survives a power loss along with its contents.
+  // The two are synced at once: the disk may write them out together.
   Status Sync() override {
+    std::optional<std::jthread> directory;
+    if (new_entry_) {
+      try {
+        directory.emplace([this] { SyncDirectoryOf(host_); });
+      } catch (const std::system_error&) {
+        SyncDirectoryOf(host_);  // no thread to be had: synced here
+      }
+    }
     if (fd_.get() >= 0 && ::fsync(fd_.get()) != 0) {
       return ErrorFromErrno(path_, errno, "cannot sync");
     }
-    if (new_entry_) SyncDirectoryOf(host_);
     return Status::Ok();
   }
   Status Close() override {
