@@ -55,7 +55,13 @@ class NameTable {
 // more while another reads those numbered before (the two agreeing, through
 // a lock, on how many those are). A name costs its bytes, its view and its
 // index slots, some 40 bytes besides its own.
-class NameIds {
+//
+// Keyed, for a thread that looks up two names for every log line: each
+// name's key is kept beside it (32 bytes more a name, read by the numbering
+// thread alone), and a name of 16 bytes or fewer is confirmed by its key's
+// words, without its view and its bytes loaded.
+template <bool kKeyed>
+class BasicNameIds {
  public:
   // The number of `name`, numbering it when new.
   [[gnu::always_inline]] uint32_t Intern(std::string_view name) {
@@ -66,11 +72,21 @@ class NameIds {
   [[gnu::always_inline]] uint32_t Intern(std::string_view name,
                                          OnNew&& on_new) {
     const store::NameKey key(name);
-    const size_t found =
-        index_.Find(key, name, [this](size_t at) { return names_[at]; });
+    size_t found = 0;
+    if constexpr (kKeyed) {
+      found =
+          key.size <= 16
+              ? index_.FindWhere(
+                    key, [&](size_t at) { return keys_[at].SameWords(key); })
+              : index_.Find(key, name,
+                            [this](size_t at) { return names_[at]; });
+    } else {
+      found = index_.Find(key, name, [this](size_t at) { return names_[at]; });
+    }
     if (found != store::NameIndex::kNone) return static_cast<uint32_t>(found);
     index_.Insert(key, names_.size());
     names_.push_back(arena_.Keep(name));
+    if constexpr (kKeyed) keys_.push_back(key);
     on_new();
     return static_cast<uint32_t>(names_.size() - 1);
   }
@@ -81,13 +97,20 @@ class NameIds {
   size_t size() const { return names_.size(); }
 
   // No name is looked up or numbered any more; the names stay.
-  void FinishNumbering() { index_.Clear(); }
+  void FinishNumbering() {
+    index_.Clear();
+    keys_.clear();
+    keys_.shrink_to_fit();
+  }
 
  private:
   store::NameArena arena_;
   store::ChunkedVector<std::string_view> names_;
   store::NameIndex index_;
+  std::vector<store::NameKey> keys_;  // kept when keyed
 };
+using NameIds = BasicNameIds<false>;
+using KeyedNameIds = BasicNameIds<true>;
 
 // The largest count one statistics record holds.
 inline constexpr uint64_t kMaxRecordCount = 32767;

@@ -52,8 +52,8 @@ CountNewLogs(platform::FileSystem& fs, Ledger& ledger,
 // thread keeps adding to them from one region to the next; the tally that
 // takes the parts reads only the names numbered before the part it takes.
 struct RegionDictionary {
-  NameIds names;
-  NameIds areas;
+  KeyedNameIds names;
+  KeyedNameIds areas;
 
   // Kept by the tally that takes the parts, which alone reads and writes
   // them: for each name and area, its number in the tally and, once known,
@@ -82,8 +82,8 @@ class RegionNames {
 
   const Dictionary& dictionary() const { return *dictionary_; }
   Dictionary& dictionary() { return *dictionary_; }
-  const NameIds& names() const { return dictionary_->names; }
-  const NameIds& areas() const { return dictionary_->areas; }
+  const KeyedNameIds& names() const { return dictionary_->names; }
+  const KeyedNameIds& areas() const { return dictionary_->areas; }
   // How many names and areas the dictionary held when the part was last
   // counted into: those the part's events and counts can refer to.
   uint32_t names_end() const { return names_end_; }

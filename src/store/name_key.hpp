@@ -119,17 +119,24 @@ class NameIndex {
   template <typename NameOf>
   [[gnu::always_inline]] size_t Find(const NameKey& key, std::string_view name,
                                      NameOf&& name_of) const {
+    return FindWhere(key, [&](size_t position) {
+      const std::string_view stored = name_of(position);
+      return stored.size() == name.size() &&
+             SameBytes(stored.data(), name.data(), name.size());
+    });
+  }
+  // The same, `same(position)` telling whether the entry at a position
+  // whose hash matches is the one looked for.
+  template <typename Same>
+  [[gnu::always_inline]] size_t FindWhere(const NameKey& key,
+                                          Same&& same) const {
     if (used_ == 0) return kNone;
     const Slot* const slots = slots_.get();
     const auto hash = static_cast<uint32_t>(key.hash);
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots[at];
       if (slot.entry == 0) return kNone;
-      if (slot.hash != hash) continue;
-      const std::string_view stored = name_of(slot.entry - 1);
-      if (stored.size() == name.size() &&
-          SameBytes(stored.data(), name.data(), name.size()))
-        return slot.entry - 1;
+      if (slot.hash == hash && same(slot.entry - 1)) return slot.entry - 1;
     }
   }
 

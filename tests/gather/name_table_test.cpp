@@ -77,6 +77,36 @@ TEST(NameIdsTest, FindsEveryNameOfABusyHubAndKeepsItsText) {
     EXPECT_EQ(ids.name(static_cast<uint32_t>(i)), names[i]);
 }
 
+// A keyed dictionary tells names apart by their key's words up to 16 bytes:
+// names of every size to 24 bytes that differ in one byte only, in their
+// size only, or in a NUL byte get the numbers plain numbering gives them.
+TEST(NameIdsTest, KeyedNumbersAsPlainDoes) {
+  std::vector<std::string> names;
+  for (size_t size = 0; size <= 24; ++size) {
+    const std::string base(size, 'n');
+    names.push_back(base);
+    names.push_back(base + std::string(1, '\0'));
+    for (size_t at = 0; at < size; ++at) {
+      std::string changed = base;
+      changed[at] = 'm';
+      names.push_back(changed);
+      changed[at] = '\0';
+      names.push_back(changed);
+    }
+  }
+  NameIds plain;
+  KeyedNameIds keyed;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) {
+      ASSERT_EQ(keyed.Intern(name), plain.Intern(name))
+          << "name of " << name.size() << " bytes, round " << round;
+    }
+  }
+  ASSERT_EQ(keyed.size(), plain.size());
+  for (uint32_t id = 0; id < keyed.size(); ++id)
+    EXPECT_EQ(keyed.name(id), plain.name(id));
+}
+
 TEST(NameTableTest, SplitsCountsAboveWhatOneRecordHolds) {
   struct Case {
     uint64_t count;
