@@ -6,7 +6,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <tuple>
-#include <type_traits>
 
 #include "store/report_text.hpp"
 
@@ -403,65 +402,100 @@ void SortPositions(const std::vector<TallyRow>& rows,
   }
 }
 
+// The positions of the rows with something to show, in the order asked for.
+std::vector<size_t> ShownOrder(const std::vector<TallyRow>& rows,
+                               SortOrder order) {
+  std::vector<size_t> positions;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (HasSomething(rows[i])) positions.push_back(i);
+  }
+  SortPositions(rows, positions, order);
+  return positions;
+}
+
+// The rows at `positions` from `shown` on, summed into one.
+TallyRow OthersOf(const std::vector<TallyRow>& rows,
+                  const std::vector<size_t>& positions, size_t shown,
+                  size_t columns) {
+  TallyRow others;
+  others.name = "others";
+  others.periods.assign(columns, 0);
+  for (size_t i = shown; i < positions.size(); ++i)
+    AddInto(others, rows[positions[i]]);
+  return others;
+}
+
+// Puts rows[order[k]] at k for every k, in place: `order` holds each
+// position once.
+void Permute(std::vector<TallyRow>& rows, std::vector<size_t> order) {
+  for (size_t start = 0; start < rows.size(); ++start) {
+    if (order[start] == start) continue;
+    TallyRow held = std::move(rows[start]);
+    size_t at = start;
+    for (;;) {
+      const size_t from = order[at];
+      order[at] = at;
+      if (from == start) {
+        rows[at] = std::move(held);
+        break;
+      }
+      rows[at] = std::move(rows[from]);
+      at = from;
+    }
+  }
+}
+
 }  // namespace
 
 void SortRows(std::vector<TallyRow>& rows, SortOrder order) {
   std::vector<size_t> positions(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) positions[i] = i;
   SortPositions(rows, positions, order);
-  std::vector<TallyRow> sorted;
-  sorted.reserve(rows.size());
-  for (size_t at : positions) sorted.push_back(std::move(rows[at]));
-  rows = std::move(sorted);
+  Permute(rows, std::move(positions));
 }
 
-namespace {
-
-// The rows to show of `all`: copied from const rows, else moved out.
-template <typename Rows>
-ReportRows Select(Rows& all, size_t columns, SortOrder order,
-                  std::optional<size_t> top) {
-  std::vector<size_t> positions;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (HasSomething(all[i])) positions.push_back(i);
-  }
-  SortPositions(all, positions, order);
-  ReportRows selected;
+ReportRows SelectRows(const RangeTally& tally, SortOrder order,
+                      std::optional<size_t> top) {
+  const std::vector<size_t> positions = ShownOrder(tally.rows, order);
   const size_t shown =
       top ? std::min(*top, positions.size()) : positions.size();
+  ReportRows selected;
   selected.rows.reserve(shown);
-  for (size_t i = 0; i < shown; ++i) {
-    if constexpr (std::is_const_v<Rows>) {
-      selected.rows.push_back(all[positions[i]]);
-    } else {
-      selected.rows.push_back(std::move(all[positions[i]]));
-    }
-  }
+  for (size_t i = 0; i < shown; ++i)
+    selected.rows.push_back(tally.rows[positions[i]]);
   if (shown < positions.size()) {
-    TallyRow others;
-    others.name = "others";
-    others.periods.assign(columns, 0);
-    for (size_t i = shown; i < positions.size(); ++i)
-      AddInto(others, all[positions[i]]);
+    selected.others =
+        OthersOf(tally.rows, positions, shown, tally.periods.columns.size());
     selected.others_names = positions.size() - shown;
-    selected.others = std::move(others);
   }
   return selected;
 }
 
-}  // namespace
-
-ReportRows SelectRows(const RangeTally& tally, SortOrder order,
-                      std::optional<size_t> top) {
-  return Select(tally.rows, tally.periods.columns.size(), order, top);
-}
-
 ReportRows TakeRows(RangeTally& tally, SortOrder order,
                     std::optional<size_t> top) {
-  ReportRows selected =
-      Select(tally.rows, tally.periods.columns.size(), order, top);
-  tally.rows.clear();
-  tally.rows.shrink_to_fit();
+  std::vector<size_t> positions = ShownOrder(tally.rows, order);
+  const size_t shown =
+      top ? std::min(*top, positions.size()) : positions.size();
+  const size_t counted = positions.size();
+  // The rows in the order shown, then those with nothing to show.
+  std::vector<char> placed(tally.rows.size(), 0);
+  for (size_t at : positions) placed[at] = 1;
+  for (size_t i = 0; i < tally.rows.size(); ++i) {
+    if (placed[i] == 0) positions.push_back(i);
+  }
+  Permute(tally.rows, std::move(positions));
+  ReportRows selected;
+  if (shown < counted) {
+    std::vector<size_t> rest(counted);
+    for (size_t i = 0; i < counted; ++i) rest[i] = i;
+    selected.others =
+        OthersOf(tally.rows, rest, shown, tally.periods.columns.size());
+    selected.others_names = counted - shown;
+  }
+  tally.rows.erase(tally.rows.begin() + static_cast<std::ptrdiff_t>(shown),
+                   tally.rows.end());
+  selected.rows = std::move(tally.rows);
+  tally.rows = {};
   return selected;
 }
 
