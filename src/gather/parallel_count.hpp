@@ -31,7 +31,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "gather/counting_plan.hpp"
@@ -93,33 +92,12 @@ platform::Status CountRegion(platform::InputFile& log, uint64_t begin,
 
 }  // namespace parallel_count
 
-// A part that numbers the names it meets in a dictionary of its thread's.
-template <typename Part>
-concept PartWithDictionary = requires(Part& part,
-                                      typename Part::Dictionary& dictionary) {
-  part.BeginRegion(dictionary);
-  part.EndRegion();
-};
-
-namespace parallel_count {
-template <typename Part>
-struct DictionaryOf {
-  struct type {};
-};
-template <PartWithDictionary Part>
-struct DictionaryOf<Part> {
-  using type = typename Part::Dictionary;
-};
-}  // namespace parallel_count
-
-// Counts logs into parts of type Part, which has:
-//   void BeginRegion();                       before each region it counts
+// Counts logs into parts of type Part, whose names go in a dictionary kept
+// by each thread from one region (and one log) to the next:
+//   using Dictionary = ...;          default-constructible, with size()
+//   void BeginRegion(Dictionary&);   before each region it counts
 //   platform::Status CountLine(std::string_view);
-// or, for a part whose names go in a dictionary kept by each thread from one
-// region (and one log) to the next:
-//   using Dictionary = ...;                   default-constructible
-//   void BeginRegion(Dictionary&);            before each region it counts
-//   void EndRegion();                         after it, and before each take
+//   void EndRegion();                after it, and before each take
 // Each dictionary is used by one thread at a time, and the parts counted
 // with one dictionary are taken in the order they were counted. The caller's
 // `take` (a platform::Status(Part&)) takes the events collected so far and
@@ -156,7 +134,7 @@ class ParallelLineCounter {
  private:
   // The dictionary of the calling thread is the first; each worker has one
   // of its own.
-  using Dictionary = typename parallel_count::DictionaryOf<Part>::type;
+  using Dictionary = typename Part::Dictionary;
 
   struct Slot {
     Part part;
@@ -169,25 +147,10 @@ class ParallelLineCounter {
     bool counted = false;
   };
 
-  static size_t SizeOf(const Dictionary& dictionary) {
-    if constexpr (PartWithDictionary<Part>) {
-      return dictionary.size();
-    } else {
-      return 0;
-    }
-  }
   // A new dictionary in place of `dictionary` when it has grown large.
   void Renew(std::shared_ptr<Dictionary>& dictionary) const {
-    if (SizeOf(*dictionary) >= plan_.renew_dictionary_at)
+    if (dictionary->size() >= plan_.renew_dictionary_at)
       dictionary = std::make_shared<Dictionary>();
-  }
-
-  void Begin(Part& part, Dictionary& dictionary) {
-    if constexpr (PartWithDictionary<Part>) {
-      part.BeginRegion(dictionary);
-    } else {
-      part.BeginRegion();
-    }
   }
   // Begins the slot's region on a thread of the pool, which lets nothing be
   // thrown. The part begins whatever happens, so that it can be ended and
@@ -203,16 +166,13 @@ class ParallelLineCounter {
     }
     slot.dictionary = dictionary;
     try {
-      Begin(slot.part, *dictionary);
+      slot.part.BeginRegion(*dictionary);
     } catch (const std::bad_alloc&) {
       renewed = false;
     }
     if (renewed) return platform::Status::Ok();
     return platform::MakeError(platform::kOutOfMemory, log.path(),
                                "while counting");
-  }
-  static void End(Part& part) {
-    if constexpr (PartWithDictionary<Part>) part.EndRegion();
   }
   std::shared_ptr<Dictionary>& DictionaryAt(size_t index) {
     while (dictionaries_.size() <= index)
@@ -227,7 +187,7 @@ class ParallelLineCounter {
     Part& part = slot.part;
     std::shared_ptr<Dictionary>& dictionary = DictionaryAt(0);
     slot.dictionary = dictionary;
-    Begin(part, *dictionary);
+    part.BeginRegion(*dictionary);
     platform::LineReader reader(log);
     // The part is taken whenever the reader has handed out all it holds, so
     // that the lines of a log still being written show before the reader
@@ -236,17 +196,17 @@ class ParallelLineCounter {
     platform::Status read = reader.ForEachLine(
         [&part](std::string_view line) { return part.CountLine(line); },
         [&] {
-          End(part);
+          part.EndRegion();
           platform::Status taken = take(part);
-          if (taken.ok() && SizeOf(*dictionary) >= plan_.renew_dictionary_at) {
+          if (taken.ok() && dictionary->size() >= plan_.renew_dictionary_at) {
             Renew(dictionary);
             slot.dictionary = dictionary;
-            Begin(part, *dictionary);
+            part.BeginRegion(*dictionary);
           }
           return taken;
         });
     if (!read) return read;
-    End(part);
+    part.EndRegion();
     return take(part);
   }
 
@@ -309,13 +269,13 @@ class ParallelLineCounter {
       const uint64_t end =
           region + 1 == regions ? ~uint64_t{0} : starts_[region + 1];
       slot.read = BeginOnWorker(slot, dictionary, log);
-      const size_t before = SizeOf(*slot.dictionary);
+      const size_t before = slot.dictionary->size();
       if (slot.read.ok()) {
         slot.read = parallel_count::CountRegion(log, begin, end, slot.part,
                                                 block, plan_.block_bytes);
       }
-      End(slot.part);
-      const size_t added = SizeOf(*slot.dictionary) - before;
+      slot.part.EndRegion();
+      const size_t added = slot.dictionary->size() - before;
       {
         std::lock_guard lock(mutex_);
         slot.region = region;

@@ -52,9 +52,13 @@ class SharedInput final : public platform::InputFile {
   std::string path_ = "VFIDO1.TOS";
 };
 
-// Keeps the lines it is given.
+// Keeps the lines it is given; it numbers no names.
 struct LinePart {
-  void BeginRegion() {}
+  struct Dictionary {
+    size_t size() const { return 0; }
+  };
+  void BeginRegion(Dictionary& /*unused*/) {}
+  void EndRegion() {}
   platform::Status CountLine(std::string_view line) {
     lines.emplace_back(line);
     return platform::Status::Ok();
