@@ -181,8 +181,7 @@ platform::Status WriteReportPart2(const NameTable& destinations,
                                   const platform::Clock& clock,
                                   std::vector<store::DestNodeTally>& records,
                                   platform::OutputFile& report) {
-  ReportText out;
-  ReportSpill spill(report);
+  ReportText out(report);
   out.EndLine();
   const store::BoxedTable layout = NodeTable("   To Node Number   ");
   store::WriteTableHead(out, layout);
@@ -196,10 +195,9 @@ platform::Status WriteReportPart2(const NameTable& destinations,
     AddRowRecords(records, entry,
                   TrimLeadingSpaces(destinations.network(entry)),
                   store::DayNumber(clock));
-    spill(out);
   }
   store::WriteTableEnd(out, layout, TableCount(total));
-  return spill.Finish(out);
+  return out.Finish();
 }
 
 }  // namespace

@@ -13,38 +13,25 @@
 
 namespace zorvikan::gather {
 
-// The run report's text: the shared column rules, every line ended with CR LF.
+// The run report's text, every line ended with CR LF, written to `report` in
+// pieces as lines end. The first failed write ends the writing, and Finish
+// reports it.
 class ReportText : public store::ColumnText {
  public:
-  ReportText() : ColumnText("\r\n") {}
-};
+  explicit ReportText(platform::OutputFile& report)
+      : ColumnText("\r\n", [this, &report](std::string_view text) {
+          if (status_.ok()) status_ = report.Write(text);
+        }) {}
+  ReportText(const ReportText&) = delete;
+  ReportText& operator=(const ReportText&) = delete;
 
-// Hands the report's text to its file in pieces as rows are written, so that
-// a table of millions of rows is never held whole; the file gets the same
-// bytes. The first failed write ends the writing, and Finish reports it.
-class ReportSpill {
- public:
-  explicit ReportSpill(platform::OutputFile& report) : report_(report) {}
-
-  // Called at a line end: writes the text so far once there is enough.
-  void operator()(ReportText& out) {
-    if (out.text().size() >= kSpillBytes) Write(out);
-  }
   // Writes the rest.
-  [[nodiscard]] platform::Status Finish(ReportText& out) {
-    Write(out);
+  [[nodiscard]] platform::Status Finish() {
+    Flush();
     return status_;
   }
 
  private:
-  static constexpr size_t kSpillBytes = size_t{64} << 10;
-
-  void Write(ReportText& out) {
-    const std::string text = out.Take();
-    if (status_.ok() && !text.empty()) status_ = report_.Write(text);
-  }
-
-  platform::OutputFile& report_;
   platform::Status status_;
 };
 

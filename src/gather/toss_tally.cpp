@@ -318,7 +318,7 @@ void WriteBanner(ReportText& out, const platform::LocalDateTime& now) {
 template <typename Record>
 void WriteTable(ReportText& out, const store::BoxedTable& layout,
                 const NameTable& table, const platform::Clock& clock,
-                std::vector<Record>& records, ReportSpill& spill) {
+                std::vector<Record>& records) {
   const uint64_t total = table.Total();
   store::WriteTableHead(out, layout);
   records.reserve(records.size() + table.size());
@@ -328,7 +328,6 @@ void WriteTable(ReportText& out, const store::BoxedTable& layout,
                          TableCount(total));
     AddRowRecords(records, entry, table.network(entry),
                   store::DayNumber(clock));
-    spill(out);
   }
   store::WriteTableEnd(out, layout, TableCount(total));
 }
@@ -360,15 +359,13 @@ platform::Result<TossTally> TallyTossLogs(
   counter.FinishCounting();
 
   context.window.SetText(ui::Control::Text9, "Generating Report ... Part 1.");
-  ReportText out;
-  ReportSpill spill(report);
+  ReportText out(report);
   WriteBanner(out, context.clock.Now());
   WriteTable(out, NodeTable("  From Node Number  "), counter.nodes(),
-             context.clock, tally.source_nodes, spill);
+             context.clock, tally.source_nodes);
   out.EndLine();
-  WriteTable(out, kAreaTable, counter.areas(), context.clock, tally.echoes,
-             spill);
-  if (platform::Status written = spill.Finish(out); !written) {
+  WriteTable(out, kAreaTable, counter.areas(), context.clock, tally.echoes);
+  if (platform::Status written = out.Finish(); !written) {
     return written.error();
   }
   return tally;

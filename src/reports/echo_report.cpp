@@ -37,21 +37,22 @@ platform::Status RunEchoReport(std::string_view command_tail,
       BuildTallyTable(files.Echoes(), period.FirstDay, period.NetworkId);
   if (!table) return table.error();
 
-  store::ColumnText out;
+  store::ColumnText out(
+      "\n", [&screen](std::string_view text) { screen.Write(text); });
   out.EndLine();
   store::WriteTitleBox(out,
                        "  ZORVIKAN v1.05 - VBBS/VFIDO Message Stat Generator ");
   out.EndLine();
   const store::BoxedTable layout = EchoTable(frequency);
   store::WriteTableHead(out, layout);
-  PrintTallyTable(*table, layout, out, SpillTo(screen));
+  PrintTallyTable(*table, layout, out);
   out.EndLine();
   // Today is read again: a report started just before midnight ends on the new
   // day.
   out.WriteLine("This is a summary of echo traffic between " +
                 period.StartDate + " and " + platform::FormatDate(clock.Now()) +
                 ".");
-  screen.Write(out.text());
+  out.Flush();
   return platform::Status::Ok();
 }
 

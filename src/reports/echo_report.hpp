@@ -12,8 +12,8 @@
 
 namespace zorvikan::reports {
 
-// Reads vtraf2.dat and prints the whole report in one write. On a read error
-// nothing is printed.
+// Reads vtraf2.dat, then prints the report (a long one in pieces). On a read
+// error nothing is printed.
 [[nodiscard]] platform::Status RunEchoReport(std::string_view command_tail,
                                              Frequency frequency,
                                              store::StatisticsFiles& files,

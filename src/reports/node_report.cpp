@@ -23,7 +23,7 @@ constexpr store::BoxedTable NodeTable(std::string_view node_heading,
 }
 
 void PrintSourceNodes(const TallyTable& table, Frequency frequency,
-                      store::ColumnText& out, const LineEnded& line_ended) {
+                      store::ColumnText& out) {
   const bool monthly = frequency == Frequency::Monthly;
   // The monthly report starts on the top line of the title box.
   if (!monthly) out.EndLine();
@@ -34,18 +34,18 @@ void PrintSourceNodes(const TallyTable& table, Frequency frequency,
       monthly ? NodeTable("    Node Number     ", "  % of Total    ")
               : NodeTable("  From Node Number  ", "   % of Total   ");
   store::WriteTableHead(out, layout);
-  PrintTallyTable(table, layout, out, line_ended);
+  PrintTallyTable(table, layout, out);
 }
 
 void PrintDestNodes(const TallyTable& table, Frequency frequency,
-                    store::ColumnText& out, const LineEnded& line_ended) {
+                    store::ColumnText& out) {
   out.EndLine();
   const store::BoxedTable layout =
       NodeTable("   To Node Number   ", frequency == Frequency::Monthly
                                             ? "  % of Total    "
                                             : "   % of Total   ");
   store::WriteTableHead(out, layout);
-  PrintTallyTable(table, layout, out, line_ended);
+  PrintTallyTable(table, layout, out);
 }
 
 }  // namespace
@@ -57,30 +57,30 @@ platform::Status RunNodeReport(std::string_view command_tail,
                                platform::Screen& screen) {
   const ReportPeriod period =
       ComputeReportPeriod(command_tail, frequency, clock.Now());
-  const LineEnded spill = SpillTo(screen);
-  store::ColumnText out;
+  store::ColumnText out(
+      "\n", [&screen](std::string_view text) { screen.Write(text); });
   {
     // Each table has its own total: the source nodes are done with once
     // printed, and go before the destinations are summed.
     platform::Result<TallyTable> sources =
         BuildTallyTable(files.SourceNodes(), period.FirstDay, period.NetworkId);
     if (!sources) return sources.error();
-    PrintSourceNodes(*sources, frequency, out, spill);
+    PrintSourceNodes(*sources, frequency, out);
   }
   platform::Result<TallyTable> destinations =
       BuildTallyTable(files.DestNodes(), period.FirstDay, period.NetworkId);
   if (!destinations) {
-    screen.Write(out.text());
+    out.Flush();
     return destinations.error();
   }
-  PrintDestNodes(*destinations, frequency, out, spill);
+  PrintDestNodes(*destinations, frequency, out);
   out.EndLine();
   // Today is read again: a report started just before midnight ends on the new
   // day.
   out.WriteLine("This is a summary of node traffic between " +
                 period.StartDate + " and " + platform::FormatDate(clock.Now()) +
                 ".");
-  screen.Write(out.text());
+  out.Flush();
   return platform::Status::Ok();
 }
 

@@ -4,12 +4,11 @@
 namespace zorvikan::reports {
 
 void PrintTallyTable(const TallyTable& table, const store::BoxedTable& layout,
-                     store::ColumnText& out, const LineEnded& line_ended) {
+                     store::ColumnText& out) {
   for (const TallyEntry& entry : table.entries()) {
     if (entry.count == 0) continue;
     // The stored field is whole, so the name always fills its width.
     store::WriteTableRow(out, layout, entry.name, entry.count, table.total());
-    if (line_ended) line_ended(out);
   }
   store::WriteTableEnd(out, layout, table.total());
 }

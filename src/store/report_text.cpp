@@ -108,6 +108,7 @@ void ColumnText::WriteLine(std::string_view text) {
 void ColumnText::EndLine() {
   text_.append(line_end_);
   column_ = 1;
+  if (text_.size() >= kSpillBytes) Flush();
 }
 
 void ColumnText::PadTo(int column) {
@@ -128,6 +129,12 @@ void ColumnText::WriteNumberEndingAt(int last, int64_t value) {
   // The trailing space stands after the last digit, outside the placement.
   PadTo(last + 2 - static_cast<int>(form.size()));
   Write(form);
+}
+
+void ColumnText::Flush() {
+  if (!sink_ || text_.empty()) return;
+  sink_(text_);
+  text_.clear();
 }
 
 std::string ColumnText::Take() {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -46,9 +48,17 @@ std::string PercentageText(int64_t count, int64_t total);
 // bytes, which is right for the single-byte code page the reports are in.
 class ColumnText {
  public:
+  // Takes the text of the lines ended so far.
+  using Sink = std::function<void(std::string_view text)>;
+  // Text piling up beyond this goes to the sink at the next line end.
+  static constexpr size_t kSpillBytes = size_t{64} << 10;
+
   // `line_end` ends every line: "\n" on the screen, "\r\n" in a report file.
-  explicit ColumnText(std::string line_end = "\n")
-      : line_end_(std::move(line_end)) {}
+  // With a `sink`, the text goes to it in pieces as lines end and the rest at
+  // Flush, so that a table of millions of rows is never held whole; the sink
+  // gets the same bytes as from one piece at the end.
+  explicit ColumnText(std::string line_end = "\n", Sink sink = {})
+      : line_end_(std::move(line_end)), sink_(std::move(sink)) {}
 
   // `text` holds no line end.
   void Write(std::string_view text);
@@ -72,9 +82,12 @@ class ColumnText {
   const std::string& text() const { return text_; }
   // Hands the text over and starts again at column 1.
   std::string Take();
+  // Hands the text written so far to the sink.
+  void Flush();
 
  private:
   std::string line_end_;
+  Sink sink_;
   std::string text_;
   int column_ = 1;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_file_system.hpp"
+
 namespace zorvikan::gather {
 namespace {
 
@@ -38,7 +40,10 @@ TEST(ReportWriterTest, NumberFormHasASpaceOnEachSide) {
 }
 
 TEST(ReportWriterTest, PaddingPastTheColumnEndsTheLineFirst) {
-  ReportText out;
+  testing::FakeFileSystem fs;
+  auto report = fs.OpenOutput("ZORVIKAN.tmp");
+  ASSERT_TRUE(report.ok());
+  ReportText out(**report);
   out.Write("abc");
   out.PadTo(4);  // already there
   out.Write("d");
@@ -53,7 +58,10 @@ TEST(ReportWriterTest, PaddingPastTheColumnEndsTheLineFirst) {
 }
 
 TEST(ReportWriterTest, NodeRowsLineUpUnderTheHeading) {
-  ReportText out;
+  testing::FakeFileSystem fs;
+  auto report = fs.OpenOutput("ZORVIKAN.tmp");
+  ASSERT_TRUE(report.ok());
+  ReportText out(**report);
   const store::BoxedTable layout = NodeTable("  From Node Number  ");
   store::WriteTableHead(out, layout);
   store::WriteTableRow(out, layout, "1:234/567", 1, 3);
@@ -61,8 +69,9 @@ TEST(ReportWriterTest, NodeRowsLineUpUnderTheHeading) {
   // 17 characters run past column 21: the row goes on on a new line.
   store::WriteTableRow(out, layout, "2:292/854.1234567", 12345, 12348);
   store::WriteTableEnd(out, layout, 3);
+  ASSERT_TRUE(out.Finish().ok());
   EXPECT_EQ(
-      out.text(),
+      fs.Read("ZORVIKAN.tmp"),
       "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
       "\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
       "\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -83,6 +92,40 @@ TEST(ReportWriterTest, NodeRowsLineUpUnderTheHeading) {
       "               Total \xB3         3   \xB3\r\n"
       "                     \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
       "\xC4\xC4\xC4\xD9\r\n");
+}
+
+// A report of many rows reaches its file in pieces of whole lines as they
+// end, the same bytes as in one piece; the first failed write is the one
+// Finish returns, and nothing is written after it.
+TEST(ReportWriterTest, TheTextGoesToTheFileInPiecesAsLinesEnd) {
+  std::string whole;
+  for (int row = 0; row < 5000; ++row)
+    whole += "row " + std::to_string(row) + std::string(20, ' ') + "\r\n";
+  testing::FakeFileSystem fs;
+  auto report = fs.OpenOutput("ZORVIKAN.tmp");
+  ASSERT_TRUE(report.ok());
+  ReportText out(**report);
+  for (int row = 0; row < 5000; ++row) {
+    out.Write("row " + std::to_string(row));
+    out.PadTo(out.column() + 20);
+    out.EndLine();
+    EXPECT_LT(out.text().size(), store::ColumnText::kSpillBytes);
+  }
+  EXPECT_GT(fs.Read("ZORVIKAN.tmp").size(), 0u);
+  ASSERT_TRUE(out.Finish().ok());
+  EXPECT_EQ(fs.Read("ZORVIKAN.tmp"), whole);
+
+  testing::FakeFileSystem full;
+  full.FailOn("Write", "ZORVIKAN.tmp", platform::kDiskFull);
+  auto failing = full.OpenOutput("ZORVIKAN.tmp");
+  ASSERT_TRUE(failing.ok());
+  ReportText failed(**failing);
+  for (int row = 0; row < 20000; ++row) failed.WriteLine("row");
+  failed.WriteLine("last");
+  const platform::Status status = failed.Finish();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().number, platform::kDiskFull);
+  EXPECT_EQ(full.Read("ZORVIKAN.tmp"), "");
 }
 
 }  // namespace
