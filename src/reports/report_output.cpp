@@ -276,7 +276,7 @@ std::string Delimited(const RangeTally& tally, const ReportRows& rows,
   auto add = [&](const std::string& network, const std::string& row_name,
                  const TallyRow& row) {
     auto lead = leads.find(network);
-    if (lead == leads.end()) {
+    if (lead == leads.end()) [[unlikely]] {
       lead = leads
                  .emplace(network, field(name(network)) + separator +
                                        field(name(NetworkName(network, look))) +
@@ -383,22 +383,41 @@ void SortPositions(const std::vector<TallyRow>& rows,
         [&](size_t a, size_t b) { return less(rows[a], rows[b]); });
   };
   switch (order) {
-    case SortOrder::Count:
-      by([](const TallyRow& a, const TallyRow& b) {
-        return std::tie(b.count, a.name, a.network) <
-               std::tie(a.count, b.name, b.network);
-      });
+    case SortOrder::Count: {
+      // Counts are compared beside their positions, the rows read only for
+      // ties.
+      struct Keyed {
+        int64_t count;
+        size_t position;
+      };
+      std::vector<Keyed> keyed;
+      keyed.reserve(positions.size());
+      for (size_t at : positions) keyed.push_back({rows[at].count, at});
+      std::stable_sort(
+          keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.count != b.count) return a.count > b.count;
+            const TallyRow& x = rows[a.position];
+            const TallyRow& y = rows[b.position];
+            return std::tie(x.name, x.network) < std::tie(y.name, y.network);
+          });
+      for (size_t i = 0; i < keyed.size(); ++i)
+        positions[i] = keyed[i].position;
       break;
+    }
     case SortOrder::Name:
       by([](const TallyRow& a, const TallyRow& b) {
         return std::tie(a.name, a.network) < std::tie(b.name, b.network);
       });
       break;
-    case SortOrder::First:
-      by([](const TallyRow& a, const TallyRow& b) {
-        return a.first_record < b.first_record;
-      });
+    case SortOrder::First: {
+      auto earlier = [&](size_t a, size_t b) {
+        return rows[a].first_record < rows[b].first_record;
+      };
+      // A tally's rows stand in this order already.
+      if (!std::is_sorted(positions.begin(), positions.end(), earlier))
+        std::stable_sort(positions.begin(), positions.end(), earlier);
       break;
+    }
   }
 }
 
