@@ -481,6 +481,16 @@ class RowInsert {
   std::vector<Bound> bound_;
 };
 
+// "CREATE INDEX areas_day ON areas (day);" and the like.
+std::string IndexStatement(Kind kind, std::string_view suffix,
+                           std::string_view columns) {
+  const std::string_view table = FactsOf(kind).plural;
+  std::string sql = "CREATE INDEX ";
+  sql.append(table).append(suffix).append(" ON ").append(table);
+  sql.append(" (").append(columns).append(");");
+  return sql;
+}
+
 class SqliteExport {
  public:
   SqliteExport(const ExportRequest& request) : request_(request) {}
@@ -510,30 +520,29 @@ class SqliteExport {
     if (opened != SQLITE_OK) return Failure();
     // Nobody else sees the file until it is renamed into place: no journal,
     // one transaction, and one sync of the whole file before the rename.
-    // The page cache and the sorts that build the indexes stay within some
-    // 16 MiB, spilling to temporary files, whatever the number of records;
-    // the sorts run on four threads.
+    // The page cache holds 4 MiB, and the sort that builds an index works
+    // on lists of that size, on four threads, spilling the sorted lists to
+    // temporary files: some 30 MiB whatever the number of records. Larger
+    // lists only cost memory (16 MiB lists: 105 MiB, and no faster).
     if (!Execute("PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
                  "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                 "PRAGMA cache_size=-16384; PRAGMA threads=4; BEGIN;") ||
+                 "PRAGMA cache_size=-4096; PRAGMA threads=4; BEGIN;") ||
         !Execute(std::string(kExportSchema))) {
       return Failure();
     }
     uint64_t written = 0;
     for (Kind kind : AllKinds()) {
+      // The index on the day grows with the rows: a statistics file is
+      // appended to run by run, so its days come in order and each entry
+      // goes at the end, which costs less than sorting them all afterwards.
+      // The index on the network and day would take entries all over, and
+      // is built from the whole table instead.
+      if (!Execute(IndexStatement(kind, "_day", "day"))) return Failure();
       platform::Result<uint64_t> rows = InsertKind(board, kind, counter);
       if (!rows) return rows.error();
       written += *rows;
-    }
-    for (Kind kind : AllKinds()) {
-      const std::string table(FactsOf(kind).plural);
-      std::string sql = "CREATE INDEX ";
-      sql.append(table).append("_day ON ").append(table);
-      sql.append(" (day); CREATE INDEX ").append(table);
-      sql.append("_network_day ON ").append(table).append(" (network, day);");
-      if (!Execute(sql)) {
+      if (!Execute(IndexStatement(kind, "_network_day", "network, day")))
         return Failure();
-      }
     }
     if (!InsertMeta(written) || !Execute("COMMIT;")) return Failure();
     if (sqlite3_close(db_.release()) != SQLITE_OK) {
