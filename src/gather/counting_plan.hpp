@@ -51,7 +51,8 @@ struct CountingPlan {
   // A log smaller than this is read by the calling thread alone, no thread
   // started: below it the workers cost more than they save. Timed whole
   // runs, one thread against the pool, had the pool 2-14 % slower for logs
-  // of 1 to 3 MiB and 4-17 % quicker from 4 to 8 MiB, at 40-60 % more CPU
+  // of 1 to 3 MiB, from 4 % quicker to 10 % slower at 4 MiB (by the load of
+  // the machine) and up to 18 % quicker at 6 to 8 MiB, at 40-60 % more CPU
   // time at every size.
   uint64_t parallel_from = uint64_t{4} << 20;
   // A thread's dictionary of this many names and areas is left to the parts
