@@ -134,6 +134,7 @@ template <typename Layout>
 void AddRows(StoredKeyTable<Layout>& rows, const StoredKeyTable<Layout>& table,
              size_t extra_sums) {
   char key[Layout::kKeyLength];
+  rows.Reserve(rows.size() + table.size());
   for (size_t entry = 0; entry < table.size(); ++entry) {
     const auto& stored = table[entry];
     RowKeyOf<Layout>(stored.key, key);

@@ -170,6 +170,22 @@ class StoredKeyTable {
     return FindIn<true>(key, number);
   }
 
+  // Room for `entries` entries in all, so that adding up to that many moves
+  // and rehashes nothing.
+  void Reserve(size_t entries) {
+    entries_.reserve(entries);
+    first_.reserve(entries);
+    columns_sums_.reserve(entries * columns_);
+    size_t slots = mask_ + 1;
+    while (4 * entries > 3 * slots) slots *= 2;
+    if (slots == mask_ + 1) return;
+    Allocate(slots);
+    for (size_t entry = 0; entry < entries_.size(); ++entry) {
+      Place(Layout::Hash(Layout::LoadKey(entries_[entry].key)),
+            static_cast<uint32_t>(entry + 1));
+    }
+  }
+
   // Adds the entries of a table of later records, in their order.
   void Merge(const StoredKeyTable& later) {
     for (size_t from = 0; from < later.size(); ++from) {
@@ -291,13 +307,7 @@ class StoredKeyTable {
     entries_[entry].count = 0;
   }
 
-  void Grow() {
-    Allocate(2 * (mask_ + 1));
-    for (size_t entry = 0; entry < entries_.size(); ++entry) {
-      Place(Layout::Hash(Layout::LoadKey(entries_[entry].key)),
-            static_cast<uint32_t>(entry + 1));
-    }
-  }
+  void Grow() { Reserve(2 * entries_.size()); }
 
   size_t columns_;
   std::vector<Entry> entries_;

@@ -123,28 +123,35 @@ TEST(StoredKeyTableTest, SumsPast32BitsStayExact) {
   EXPECT_EQ(table.Count(1), -32768 * times);
 }
 
+// Growing as entries come, or with room made before or between the rounds
+// (the index then placed again over the entries there are).
 TEST(StoredKeyTableTest, GrowingKeepsEveryEntryItsPlaceAndSums) {
-  StoredKeyTable<SourceRecordKey> table(2);
   constexpr int kNames = 20'000;
-  for (int round = 0; round < 2; ++round) {
-    for (int n = 0; n < kNames; ++n) {
-      const std::string record =
-          SourceRecord(1, 1, "2:" + std::to_string(n), "4");
-      const size_t entry =
-          table.Find(record.data(), static_cast<uint64_t>(n) + 1);
-      table.Add(entry, n);
-      table.Columns(entry)[round] += 1;
+  enum class Room { None, Before, Between };
+  for (Room room : {Room::None, Room::Before, Room::Between}) {
+    StoredKeyTable<SourceRecordKey> table(2);
+    if (room == Room::Before) table.Reserve(kNames);
+    for (int round = 0; round < 2; ++round) {
+      if (room == Room::Between && round == 1) table.Reserve(4 * kNames);
+      for (int n = 0; n < kNames; ++n) {
+        const std::string record =
+            SourceRecord(1, 1, "2:" + std::to_string(n), "4");
+        const size_t entry =
+            table.Find(record.data(), static_cast<uint64_t>(n) + 1);
+        table.Add(entry, n);
+        table.Columns(entry)[round] += 1;
+      }
     }
-  }
-  ASSERT_EQ(table.size(), static_cast<size_t>(kNames));
-  for (int n = 0; n < kNames; ++n) {
-    const auto e = static_cast<size_t>(n);
-    ASSERT_EQ(KeyOf(table, e),
-              SourceRecord(1, 1, "2:" + std::to_string(n), "4").substr(4));
-    ASSERT_EQ(table.FirstRecord(e), e + 1);
-    ASSERT_EQ(table.Count(e), 2 * n);
-    ASSERT_EQ(table.Columns(e)[0], 1);
-    ASSERT_EQ(table.Columns(e)[1], 1);
+    ASSERT_EQ(table.size(), static_cast<size_t>(kNames));
+    for (int n = 0; n < kNames; ++n) {
+      const auto e = static_cast<size_t>(n);
+      ASSERT_EQ(KeyOf(table, e),
+                SourceRecord(1, 1, "2:" + std::to_string(n), "4").substr(4));
+      ASSERT_EQ(table.FirstRecord(e), e + 1);
+      ASSERT_EQ(table.Count(e), 2 * n);
+      ASSERT_EQ(table.Columns(e)[0], 1);
+      ASSERT_EQ(table.Columns(e)[1], 1);
+    }
   }
 }
 
