@@ -81,24 +81,34 @@ class NetworkIdMatch {
   explicit NetworkIdMatch(std::string_view network_id) {
     const std::string_view id = store::TrimSpaces(network_id);
     if (id.size() == 2) {
-      first_ = second_ = {id[0], id[1]};
+      first_ = second_ = Pair(id[0], id[1]);
     } else if (id.size() == 1) {
-      first_ = {id[0], ' '};
-      second_ = {' ', id[0]};
+      first_ = Pair(id[0], ' ');
+      second_ = Pair(' ', id[0]);
     } else if (id.empty()) {
-      first_ = second_ = {' ', ' '};
-    } else {
-      none_ = true;  // longer than any field
+      first_ = second_ = Pair(' ', ' ');
     }
+    // Otherwise longer than any field: no pair of bytes is kNone.
   }
   bool operator()(const std::array<char, 2>& field) const {
-    return !none_ && (field == first_ || field == second_);
+    return At(field.data());
+  }
+  // The same test on the two bytes at `field`, where they stand in a record.
+  bool At(const char* field) const {
+    const uint32_t pair = Pair(field[0], field[1]);
+    return pair == first_ || pair == second_;
   }
 
  private:
-  std::array<char, 2> first_{};
-  std::array<char, 2> second_{};
-  bool none_ = false;
+  static constexpr uint32_t kNone = 0x10000;
+
+  static uint32_t Pair(char first, char second) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(first)) |
+           static_cast<uint32_t>(static_cast<unsigned char>(second)) << 8;
+  }
+
+  uint32_t first_ = kNone;
+  uint32_t second_ = kNone;
 };
 
 // The lowest Day, a whole number, that is at least `first_day`: -32768 when
@@ -144,9 +154,7 @@ template <typename Record>
                      record != bytes + whole * Layout::kLength;
                      record += Layout::kLength) {
                   if (store::GetInt16(record) < lowest_day) continue;
-                  if (!requested({record[Layout::kNetworkAt],
-                                  record[Layout::kNetworkAt + 1]}))
-                    continue;
+                  if (!requested.At(record + Layout::kNetworkAt)) continue;
                   table.Add(std::string_view(record + Layout::kNameAt,
                                              Layout::kNameSize),
                             store::GetInt16(record + Layout::kCountAt));
