@@ -474,6 +474,7 @@ Result<RealFileSystem::Resolved> RealFileSystem::Resolve(
       DirectoryListing(SpelledPrefix(*split, split->components.size() - 1));
   if (!directory) return directory.error();
   const std::string* on_disk = nullptr;
+  resolved.directory_exists = (*directory)->exists;
   if (name != "." && name != "..") {
     resolved.directory = *directory;
     if ((*directory)->listed) on_disk = (*directory)->Find(name);
@@ -578,14 +579,28 @@ Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandom(
 
 Result<std::unique_ptr<RandomFile>> RealFileSystem::OpenRandomIfExists(
     std::string_view path) {
+  // A file that opens as spelled is the one the search would find.
+  Result<std::string> spelled = SpelledHostPath(path);
+  std::optional<Result<int>> as_spelled;
+  if (spelled) {
+    as_spelled = OpenDescriptor(*spelled, std::string(path), O_RDONLY);
+    if (*as_spelled) {
+      return std::unique_ptr<RandomFile>(
+          std::make_unique<PosixRandomFile>(**as_spelled, std::string(path)));
+    }
+    if (as_spelled->error().host_errno != ENOENT) return as_spelled->error();
+  }
   Result<Resolved> file = Resolve(path);
   if (!file) return file.error();
-  Result<int> fd = OpenDescriptor(file->host, std::string(path), O_RDONLY);
+  // The same path again would fail again.
+  Result<int> fd =
+      as_spelled && file->host == *spelled
+          ? std::move(*as_spelled)
+          : OpenDescriptor(file->host, std::string(path), O_RDONLY);
   if (!fd) {
     // Only the file itself may be missing: a directory that is not there is
     // the error it always was.
-    if (fd.error().host_errno == ENOENT && file->directory != nullptr &&
-        file->directory->exists)
+    if (fd.error().host_errno == ENOENT && file->directory_exists)
       return std::unique_ptr<RandomFile>();
     return fd.error();
   }

@@ -73,6 +73,7 @@ class RealFileSystem final : public FileSystem {
   struct Resolved {
     std::string host;
     Listing* directory = nullptr;
+    bool directory_exists = false;  // as the listing found it
     std::string name;
   };
 
