@@ -109,6 +109,30 @@ TEST(RealFileSystemTest, ReportsSizesWithoutCreatingFiles) {
   EXPECT_EQ(present->value_or(0), 92u);
 }
 
+// Opening for reading only creates nothing: a file missing from a directory
+// that is there is none, a directory that is not there is an error.
+TEST(RealFileSystemTest, OpensAnExistingFileForReadingOnly) {
+  TempDir dir;
+  dir.Write("Data/VTRAF2.DAT", "records");
+  RealFileSystem fs = WithDriveC(dir);
+  for (const char* spelled : {"C:\\DATA\\vtraf2.dat", "C:\\Data\\VTRAF2.DAT"}) {
+    auto found = fs.OpenRandomIfExists(spelled);
+    ASSERT_TRUE(found.ok()) << spelled;
+    ASSERT_NE(*found, nullptr) << spelled;
+    auto size = (*found)->Size();
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(*size, 7u);
+  }
+  auto missing = fs.OpenRandomIfExists("C:\\DATA\\vtraf1.dat");
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(*missing, nullptr);
+  EXPECT_FALSE(dir.Exists("Data/vtraf1.dat"));
+  auto nowhere = fs.OpenRandomIfExists("C:\\NOWHERE\\vtraf1.dat");
+  ASSERT_FALSE(nowhere.ok());
+  EXPECT_EQ(nowhere.error().number, kFileNotFound);
+  EXPECT_FALSE(dir.Exists("NOWHERE"));
+}
+
 TEST(RealFileSystemTest, ListsTheCurrentDirectory) {
   TempDir dir;
   dir.Write("vfido1.tos", "12345");
