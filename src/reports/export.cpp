@@ -520,13 +520,14 @@ class SqliteExport {
     if (opened != SQLITE_OK) return Failure();
     // Nobody else sees the file until it is renamed into place: no journal,
     // one transaction, and one sync of the whole file before the rename.
-    // The page cache holds 4 MiB, and the sort that builds an index works
+    // The page cache holds 8 MiB, and the sort that builds an index works
     // on lists of that size, on four threads, spilling the sorted lists to
-    // temporary files: some 30 MiB whatever the number of records. Larger
-    // lists only cost memory (16 MiB lists: 105 MiB, and no faster).
+    // temporary files: some 55 MiB whatever the number of records. Lists of
+    // 16 MiB would hold 105 MiB for 0.6 % fewer instructions; lists of
+    // 4 MiB 33 MiB for 2.2 % more.
     if (!Execute("PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
                  "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                 "PRAGMA cache_size=-4096; PRAGMA threads=4; BEGIN;") ||
+                 "PRAGMA cache_size=-8192; PRAGMA threads=4; BEGIN;") ||
         !Execute(std::string(kExportSchema))) {
       return Failure();
     }
