@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -203,16 +205,24 @@ class TextOutput {
   std::string buffer_;
 };
 
+// The records read, told to the progress callback by the thread that
+// started the export; threads of their own add theirs now and then.
 struct Counter {
-  uint64_t done = 0;
+  Counter(uint64_t records, const ExportProgress& told)
+      : total(records), progress(told) {}
+
+  uint64_t own = 0;
+  std::atomic<uint64_t> others{0};
   uint64_t total = 0;
   const ExportProgress& progress;
+
+  uint64_t Done() const { return own + others.load(); }
   void Step() {
-    if (++done % kProgressEvery == 0 && progress) progress(done, total);
+    if (++own % kProgressEvery == 0 && progress) progress(Done(), total);
   }
   void Add(uint64_t records) {
-    done += records;
-    if (progress) progress(done, total);
+    own += records;
+    if (progress) progress(Done(), total);
   }
 };
 
@@ -481,6 +491,70 @@ class RowInsert {
   std::vector<Bound> bound_;
 };
 
+// One database file written in bulk by one thread.
+class BulkDatabase {
+ public:
+  // `output` names the export in errors.
+  explicit BulkDatabase(std::string output) : output_(std::move(output)) {}
+
+  // Creates the file at `path`, which must not be there. Nobody else sees it
+  // until the export renames it into place: no journal, no syncs (the whole
+  // file is synced once before the rename), one lock for the whole time.
+  // The page cache holds 8 MiB, and the sort that builds an index works on
+  // lists of that size, on `sort_threads` threads, spilling the sorted lists
+  // to temporary files: bounded whatever the number of records. (Lists of
+  // 16 MiB cost 0.6 % fewer instructions and twice the memory; lists of
+  // 4 MiB 2.2 % more.)
+  [[nodiscard]] bool Open(const std::string& path, int sort_threads) {
+    sqlite3* db = nullptr;
+    // One thread uses the connection: SQLite need not lock it for each call.
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                            SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+    db_.reset(db);
+    std::string pragmas =
+        "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
+        "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
+        "PRAGMA cache_size=-8192; PRAGMA threads=";
+    pragmas.append(std::to_string(sort_threads)).append(";");
+    return opened == SQLITE_OK && Execute(pragmas);
+  }
+  [[nodiscard]] bool Close() {
+    return sqlite3_close(db_.release()) == SQLITE_OK;
+  }
+
+  [[nodiscard]] bool Execute(const std::string& sql) {
+    return sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+  }
+  Statement Prepare(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &statement, nullptr);
+    return Statement(statement);
+  }
+  // What went wrong last, about the export's file.
+  platform::Error Failure() const {
+    if (db_ == nullptr)
+      return platform::MakeError(platform::kOutOfMemory, output_, "SQLite");
+    return SqliteError(output_, db_.get());
+  }
+
+ private:
+  std::string output_;
+  Database db_;
+};
+
+// The statement of kExportSchema that creates the table of `kind`.
+std::string TableSchema(Kind kind) {
+  const std::string start =
+      "CREATE TABLE " + std::string(FactsOf(kind).plural) + " (";
+  const size_t at = kExportSchema.find(start);
+  return std::string(
+      kExportSchema.substr(at, kExportSchema.find('\n', at) - at));
+}
+
 // "CREATE INDEX areas_day ON areas (day);" and the like.
 std::string IndexStatement(Kind kind, std::string_view suffix,
                            std::string_view columns) {
@@ -490,16 +564,140 @@ std::string IndexStatement(Kind kind, std::string_view suffix,
   sql.append(" (").append(columns).append(");");
   return sql;
 }
+std::string DayIndex(Kind kind) { return IndexStatement(kind, "_day", "day"); }
+std::string NetworkDayIndex(Kind kind) {
+  return IndexStatement(kind, "_network_day", "network, day");
+}
+
+// Counts the records a loader reads: on the thread that started the export
+// it reports progress, elsewhere it adds to the others' count in steps.
+class RecordCount {
+ public:
+  RecordCount(Counter& counter, bool reports)
+      : counter_(counter), reports_(reports) {}
+  ~RecordCount() { counter_.others += pending_; }
+  RecordCount(const RecordCount&) = delete;
+  RecordCount& operator=(const RecordCount&) = delete;
+
+  void Step() {
+    if (reports_) {
+      counter_.Step();
+    } else if (++pending_ == kProgressEvery) {
+      counter_.others += pending_;
+      pending_ = 0;
+    }
+  }
+
+ private:
+  Counter& counter_;
+  bool reports_;
+  uint64_t pending_ = 0;
+};
+
+// "INSERT INTO areas VALUES (?, ?, ?, ?, ?), ..." with `rows` rows.
+RowInsert PrepareInsert(BulkDatabase& db, Kind kind, size_t rows) {
+  std::string sql = "INSERT INTO ";
+  sql.append(FactsOf(kind).plural).append(" VALUES ");
+  for (size_t row = 0; row < rows; ++row)
+    sql.append(row == 0 ? "" : ", ").append("(?, ?, ?, ?, ?)");
+  return RowInsert(db.Prepare(sql), rows);
+}
+
+// Inserts the records of `kind` into its table (there and empty) and builds
+// its indexes; gives the rows written. Stops early, with no rows, once
+// `stop` is set.
+platform::Result<uint64_t> LoadTable(BulkDatabase& db, BoardReader& board,
+                                     Kind kind,
+                                     const std::optional<DayRange>& range,
+                                     RecordCount& count,
+                                     const std::atomic<bool>& stop) {
+  // The index on the day grows with the rows: a statistics file is appended
+  // to run by run, so its days come in order and each entry goes at the end,
+  // which costs less than sorting them all afterwards. The index on the
+  // network and day would take entries all over, and is built from the
+  // whole table instead.
+  if (!db.Execute(DayIndex(kind))) return db.Failure();
+  RowInsert many = PrepareInsert(db, kind, kRowsPerInsert);
+  RowInsert one = PrepareInsert(db, kind, 1);
+  if (!many.Prepared() || !one.Prepared()) return db.Failure();
+  DayTexts days;
+  NetworkTexts networks;
+  std::vector<RowValues> rows(kRowsPerInsert);
+  size_t held = 0;
+  uint64_t last_number = 0;
+  uint64_t written = 0;
+  bool failed = false;
+  bool stopped = false;
+  platform::Status status = board.Stream(kind, [&](const AnyTally& t) {
+    count.Step();
+    if (failed || stopped || (range && !range->Holds(t.day))) return;
+    RowValues& row = rows[held++];
+    row.number =
+        t.number == last_number + 1 ? 0 : static_cast<sqlite3_int64>(t.number);
+    last_number = t.number;
+    row.day = &days.Of(t.day);
+    row.network = &networks.Of(t.network);
+    row.name.clear();
+    AppendUtf8Name(row.name, t.name_field);
+    row.count = t.count;
+    ++written;
+    if (held == kRowsPerInsert) {
+      failed = !many.Step(rows.data());
+      held = 0;
+      stopped = stop.load(std::memory_order_relaxed);
+    }
+  });
+  // Another table failed: this one is not finished, which does not matter.
+  if (stop) return written;
+  if (!status) return status.error();
+  for (size_t i = 0; i < held && !failed; ++i) failed = !one.Step(&rows[i]);
+  if (failed || !db.Execute(NetworkDayIndex(kind))) return db.Failure();
+  return written;
+}
+
+// Below this many records in all, the three tables are loaded one after the
+// other into the export's file.
+constexpr uint64_t kSideTableRecords = 1'000'000;
+// The threads SQLite sorts on for an index of the export's file, and for
+// one of a table loaded beside it (whose thread is one more already).
+constexpr int kSortThreads = 4;
+constexpr int kSideSortThreads = 1;
+
+// Loads one table into a database file of its own, for copying into the
+// export's file.
+platform::Result<uint64_t> LoadSideTable(const std::string& output,
+                                         const std::string& path,
+                                         BoardReader& board, Kind kind,
+                                         const std::optional<DayRange>& range,
+                                         Counter& counter,
+                                         const std::atomic<bool>& stop) {
+  BulkDatabase db(output);
+  if (!db.Open(path, kSideSortThreads) || !db.Execute("BEGIN;") ||
+      !db.Execute(TableSchema(kind))) {
+    return db.Failure();
+  }
+  RecordCount count(counter, false);
+  platform::Result<uint64_t> rows =
+      LoadTable(db, board, kind, range, count, stop);
+  if (!rows) return rows;
+  if (!db.Execute("COMMIT;")) return db.Failure();
+  if (!db.Close()) {
+    return platform::MakeError(platform::kDeviceIoError, output,
+                               "SQLite: cannot close the database");
+  }
+  return rows;
+}
 
 class SqliteExport {
  public:
-  SqliteExport(const ExportRequest& request) : request_(request) {}
+  SqliteExport(const ExportRequest& request)
+      : request_(request), db_(request.output) {}
   ~SqliteExport() {
-    db_.reset();
-    if (!temporary_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary_, ignored);
-    }
+    (void)db_.Close();
+    std::error_code ignored;
+    for (const std::string& path : side_paths_)
+      std::filesystem::remove(path, ignored);
+    if (!temporary_.empty()) std::filesystem::remove(temporary_, ignored);
   }
   SqliteExport(const SqliteExport&) = delete;
   SqliteExport& operator=(const SqliteExport&) = delete;
@@ -509,44 +707,19 @@ class SqliteExport {
         !replaceable)
       return replaceable.error();
     temporary_ = TemporaryPath(request_.output);
-    sqlite3* db = nullptr;
-    // One thread uses the connection: SQLite need not lock it for each call.
-    const int opened =
-        sqlite3_open_v2(temporary_.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                            SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-    db_.reset(db);
-    if (opened != SQLITE_OK) return Failure();
-    // Nobody else sees the file until it is renamed into place: no journal,
-    // one transaction, and one sync of the whole file before the rename.
-    // The page cache holds 8 MiB, and the sort that builds an index works
-    // on lists of that size, on four threads, spilling the sorted lists to
-    // temporary files: some 55 MiB whatever the number of records. Lists of
-    // 16 MiB would hold 105 MiB for 0.6 % fewer instructions; lists of
-    // 4 MiB 33 MiB for 2.2 % more.
-    if (!Execute("PRAGMA page_size=16384; PRAGMA journal_mode=OFF; "
-                 "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                 "PRAGMA cache_size=-8192; PRAGMA threads=4; BEGIN;") ||
-        !Execute(std::string(kExportSchema))) {
-      return Failure();
-    }
-    uint64_t written = 0;
-    for (Kind kind : AllKinds()) {
-      // The index on the day grows with the rows: a statistics file is
-      // appended to run by run, so its days come in order and each entry
-      // goes at the end, which costs less than sorting them all afterwards.
-      // The index on the network and day would take entries all over, and
-      // is built from the whole table instead.
-      if (!Execute(IndexStatement(kind, "_day", "day"))) return Failure();
-      platform::Result<uint64_t> rows = InsertKind(board, kind, counter);
-      if (!rows) return rows.error();
-      written += *rows;
-      if (!Execute(IndexStatement(kind, "_network_day", "network, day")))
-        return Failure();
-    }
-    if (!InsertMeta(written) || !Execute("COMMIT;")) return Failure();
-    if (sqlite3_close(db_.release()) != SQLITE_OK) {
+    const bool side_tables =
+        request_.threads > 1 ||
+        (request_.threads == 0 && counter.total >= kSideTableRecords &&
+         platform::UsableCpus() > 1);
+    if (!db_.Open(temporary_, kSortThreads) || !db_.Execute("BEGIN;") ||
+        !db_.Execute(std::string(kExportSchema)))
+      return db_.Failure();
+    platform::Result<uint64_t> written =
+        side_tables ? LoadWithSideTables(board, counter)
+                    : LoadOneByOne(board, counter);
+    if (!written) return written;
+    if (!InsertMeta(*written) || !db_.Execute("COMMIT;")) return db_.Failure();
+    if (!db_.Close()) {
       return platform::MakeError(platform::kDeviceIoError, request_.output,
                                  "SQLite: cannot close the database");
     }
@@ -562,67 +735,91 @@ class SqliteExport {
   }
 
  private:
-  platform::Error Failure() { return SqliteError(request_.output, db_.get()); }
-
-  bool Execute(const std::string& sql) {
-    return sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) ==
-           SQLITE_OK;
-  }
-
-  Statement Prepare(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &statement, nullptr);
-    return Statement(statement);
-  }
-
-  // "INSERT INTO areas VALUES (?, ?, ?, ?, ?), ..." with `rows` rows.
-  RowInsert PrepareInsert(Kind kind, size_t rows) {
-    std::string sql = "INSERT INTO ";
-    sql.append(FactsOf(kind).plural).append(" VALUES ");
-    for (size_t row = 0; row < rows; ++row)
-      sql.append(row == 0 ? "" : ", ").append("(?, ?, ?, ?, ?)");
-    return RowInsert(Prepare(sql), rows);
-  }
-
-  platform::Result<uint64_t> InsertKind(BoardReader& board, Kind kind,
-                                        Counter& counter) {
-    RowInsert many = PrepareInsert(kind, kRowsPerInsert);
-    RowInsert one = PrepareInsert(kind, 1);
-    if (!many.Prepared() || !one.Prepared()) return Failure();
-    DayTexts days;
-    NetworkTexts networks;
-    std::vector<RowValues> rows(kRowsPerInsert);
-    size_t held = 0;
-    uint64_t last_number = 0;
+  platform::Result<uint64_t> LoadOneByOne(BoardReader& board,
+                                          Counter& counter) {
+    const std::atomic<bool> stop{false};
+    RecordCount count(counter, true);
     uint64_t written = 0;
-    bool failed = false;
-    platform::Status status = board.Stream(kind, [&](const AnyTally& t) {
-      counter.Step();
-      if (failed || (request_.range && !request_.range->Holds(t.day))) return;
-      RowValues& row = rows[held++];
-      row.number = t.number == last_number + 1
-                       ? 0
-                       : static_cast<sqlite3_int64>(t.number);
-      last_number = t.number;
-      row.day = &days.Of(t.day);
-      row.network = &networks.Of(t.network);
-      row.name.clear();
-      AppendUtf8Name(row.name, t.name_field);
-      row.count = t.count;
-      ++written;
-      if (held == kRowsPerInsert) {
-        failed = !many.Step(rows.data());
-        held = 0;
-      }
-    });
-    if (!status) return status.error();
-    for (size_t i = 0; i < held && !failed; ++i) failed = !one.Step(&rows[i]);
-    if (failed) return Failure();
+    for (Kind kind : AllKinds()) {
+      platform::Result<uint64_t> rows =
+          LoadTable(db_, board, kind, request_.range, count, stop);
+      if (!rows) return rows;
+      written += *rows;
+    }
     return written;
   }
 
+  // The first table is loaded into the export's file while threads of their
+  // own load the others into files of their own, to be copied in as they
+  // stand, indexes and all: SQLite copies rows and index entries in order,
+  // without sorting anything again.
+  platform::Result<uint64_t> LoadWithSideTables(BoardReader& board,
+                                                Counter& counter) {
+    const std::array<Kind, 3>& kinds = AllKinds();
+    std::vector<platform::Result<uint64_t>> results(
+        kinds.size(), platform::Result<uint64_t>(uint64_t{0}));
+    std::atomic<bool> stop{false};
+    for (size_t i = 1; i < kinds.size(); ++i)
+      side_paths_.push_back(temporary_ + "-" +
+                            std::string(FactsOf(kinds[i]).plural));
+    auto load_side = [&](size_t i) {
+      try {
+        results[i] = LoadSideTable(request_.output, side_paths_[i - 1], board,
+                                   kinds[i], request_.range, counter, stop);
+      } catch (const std::bad_alloc&) {
+        results[i] = platform::MakeError(platform::kOutOfMemory,
+                                         request_.output, "SQLite export");
+      }
+      if (!results[i]) stop = true;
+    };
+    {
+      std::vector<std::jthread> threads;
+      size_t started = 1;
+      try {
+        for (; started < kinds.size(); ++started)
+          threads.emplace_back(load_side, started);
+      } catch (const std::system_error&) {
+        // No more threads: the rest load here, after the first table.
+      }
+      {
+        RecordCount count(counter, true);
+        results[0] =
+            LoadTable(db_, board, kinds[0], request_.range, count, stop);
+        if (!results[0]) stop = true;
+      }
+      for (size_t i = started; i < kinds.size() && !stop; ++i) load_side(i);
+    }
+    uint64_t written = 0;
+    for (const platform::Result<uint64_t>& rows : results) {
+      if (!rows) return rows;
+      written += *rows;
+    }
+    for (size_t i = 1; i < kinds.size(); ++i) {
+      if (!CopyTable(kinds[i], side_paths_[i - 1])) return db_.Failure();
+    }
+    return written;
+  }
+
+  // Copies the table of `kind` from the database at `path` into its empty
+  // table here, with the indexes made empty first.
+  bool CopyTable(Kind kind, const std::string& path) {
+    const std::string table(FactsOf(kind).plural);
+    Statement attach = db_.Prepare("ATTACH DATABASE ? AS side");
+    if (!attach) return false;
+    sqlite3_bind_text(attach.get(), 1, path.c_str(), -1, SQLITE_STATIC);
+    if (!db_.Execute("COMMIT;") || sqlite3_step(attach.get()) != SQLITE_DONE)
+      return false;
+    attach.reset();
+    std::string sql = "BEGIN; ";
+    sql.append(DayIndex(kind)).append(NetworkDayIndex(kind));
+    sql.append(" INSERT INTO main.").append(table);
+    sql.append(" SELECT * FROM side.").append(table);
+    sql.append("; COMMIT; DETACH DATABASE side; BEGIN;");
+    return db_.Execute(sql);
+  }
+
   bool InsertMeta(uint64_t written) {
-    Statement insert = Prepare("INSERT INTO meta VALUES (?, ?)");
+    Statement insert = db_.Prepare("INSERT INTO meta VALUES (?, ?)");
     if (!insert) return false;
     std::vector<std::pair<std::string, std::string>> rows = {
         {"board", request_.board_directory},
@@ -644,8 +841,9 @@ class SqliteExport {
   }
 
   const ExportRequest& request_;
-  Database db_;
+  BulkDatabase db_;
   std::string temporary_;
+  std::vector<std::string> side_paths_;
 };
 
 }  // namespace
@@ -656,12 +854,12 @@ platform::Result<uint64_t> ExportRecords(BoardReader& board,
                                          const ExportProgress& progress) {
   platform::Result<uint64_t> total = TotalRecords(board);
   if (!total) return total.error();
-  Counter counter{0, *total, progress};
+  Counter counter(*total, progress);
   platform::Result<uint64_t> written =
       request.format == ExportFormat::Sqlite
           ? SqliteExport(request).Run(board, counter)
           : ExportText(board, request, standard_output, counter);
-  if (written && progress) progress(counter.done, counter.total);
+  if (written && progress) progress(counter.Done(), counter.total);
   return written;
 }
 

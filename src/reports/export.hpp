@@ -29,7 +29,11 @@ struct ExportRequest {
   std::string version;
   // CSV and JSON lines of a million records or more are formatted in slices
   // of `slice_records` on as many threads as the CPUs allow (at most 8);
-  // `threads` other than 0 asks for that many whatever the size.
+  // `threads` other than 0 asks for that many whatever the size. An SQLite
+  // export of a million records or more loads the sources and destinations
+  // on threads of their own into files beside the export, and copies them
+  // in; `threads` 1 asks for one table after the other, more for the
+  // threads whatever the size.
   size_t threads = 0;
   uint64_t slice_records = 1 << 15;
 };

@@ -461,3 +461,162 @@ TEST(ExportTest, ADatabaseOfManyRecordsHoldsEachAtItsNumber) {
 
 }  // namespace
 }  // namespace zorvikan::reports
+
+namespace zorvikan::reports {
+namespace {
+
+// A statistics file held in memory that threads may read at once, or one
+// whose every read fails.
+class BytesFile final : public platform::RandomFile {
+ public:
+  BytesFile(std::string path, std::string bytes, bool fails)
+      : path_(std::move(path)), bytes_(std::move(bytes)), fails_(fails) {}
+  platform::Result<uint64_t> Size() override {
+    return static_cast<uint64_t>(bytes_.size());
+  }
+  platform::Result<size_t> ReadAt(uint64_t offset, char* buffer,
+                                  size_t size) override {
+    if (fails_)
+      return platform::MakeError(platform::kDeviceIoError, path_, "failed");
+    if (offset >= bytes_.size()) return size_t{0};
+    return bytes_.copy(buffer, size, offset);
+  }
+  platform::Status WriteAt(uint64_t, std::string_view) override {
+    return platform::MakeError(platform::kPermissionDenied, path_);
+  }
+  platform::Status Truncate(uint64_t) override {
+    return platform::MakeError(platform::kPermissionDenied, path_);
+  }
+  platform::Status Sync() override { return platform::Status::Ok(); }
+  const std::string& path() const override { return path_; }
+
+ private:
+  std::string path_;
+  std::string bytes_;
+  bool fails_;
+};
+
+// The fixture's records many times over, each file a different length.
+struct ManyRecords {
+  Tallies areas = Repeated(testing::ModernAreaTallies(), 10);
+  Tallies sources = Repeated(testing::ModernSourceTallies(), 40);
+  Tallies destinations = Repeated(testing::ModernDestinationTallies(), 33);
+
+  BoardReader Reader(platform::FileSystem& fs,
+                     const std::string& failing = "") const {
+    store::StatisticsFiles files;
+    auto file = [&](const char* name, std::string bytes) {
+      return std::make_unique<BytesFile>(name, std::move(bytes),
+                                         failing == name);
+    };
+    files.echoes =
+        file("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(areas));
+    files.source_nodes = file(
+        "vtraf1.dat", testing::EncodeTallies<store::SourceNodeTally>(sources));
+    files.dest_nodes =
+        file("vtraf3.dat",
+             testing::EncodeTallies<store::DestNodeTally>(destinations));
+    return BoardReader(fs, "", std::move(files));
+  }
+};
+
+size_t FilesIn(const std::filesystem::path& dir) {
+  return static_cast<size_t>(
+      std::distance(std::filesystem::directory_iterator(dir),
+                    std::filesystem::directory_iterator()));
+}
+
+// A big export loads the sources and destinations on threads of their own
+// into files beside it and copies them in: the database holds what one
+// table after the other gives, and nothing else is left beside it.
+TEST(ExportTest, TablesLoadedBesideTheExportHoldWhatOneAfterTheOtherHolds) {
+  const ManyRecords records;
+  platform::RealFileSystem fs;
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "traffic.db").string();
+  for (size_t threads : {1, 3}) {
+    for (std::optional<DayRange> range :
+         {std::optional<DayRange>(), std::optional<DayRange>(DayRange{
+                                         Day(2024, 3, 1), Day(2024, 3, 15)})}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " +
+                   (range ? "March" : "every day"));
+      BoardReader board = records.Reader(fs);
+      ExportRequest request;
+      request.format = ExportFormat::Sqlite;
+      request.output = path;
+      request.range = range;
+      request.threads = threads;
+      uint64_t last_done = 0;
+      auto written =
+          ExportRecords(board, request, {}, [&](uint64_t done, uint64_t total) {
+            EXPECT_EQ(total, 366u);
+            last_done = done;
+          });
+      ASSERT_TRUE(written) << written.error().Describe();
+      EXPECT_EQ(last_done, 366u);
+      EXPECT_EQ(FilesIn(dir.path()), 1u);
+      const std::vector<Line> want = RawLinesOf(
+          range, records.areas, records.sources, records.destinations);
+      EXPECT_EQ(*written, want.size());
+
+      Database db(path);
+      std::vector<Line> got;
+      for (const auto& [table, kind] :
+           {std::pair{"areas", "area"}, std::pair{"sources", "source"},
+            std::pair{"destinations", "destination"}}) {
+        for (const auto& row :
+             db.Query(std::string("SELECT record, day, name, network, count "
+                                  "FROM ") +
+                      table + " ORDER BY record")) {
+          got.push_back(LineOf(kind, std::stoull(row[0]), row[1], row[2],
+                               row[3], std::stoll(row[4])));
+        }
+      }
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(db.Query("PRAGMA integrity_check"),
+                (std::vector<std::vector<std::string>>{{"ok"}}));
+      EXPECT_EQ(db.Query("SELECT name FROM sqlite_master ORDER BY rowid"),
+                (std::vector<std::vector<std::string>>{
+                    {"areas"},
+                    {"sources"},
+                    {"destinations"},
+                    {"meta"},
+                    {"sqlite_autoindex_meta_1"},
+                    {"areas_day"},
+                    {"areas_network_day"},
+                    {"sources_day"},
+                    {"sources_network_day"},
+                    {"destinations_day"},
+                    {"destinations_network_day"}}));
+      EXPECT_EQ(db.Query("SELECT value FROM meta WHERE key = 'records'"),
+                (std::vector<std::vector<std::string>>{
+                    {std::to_string(want.size())}}));
+    }
+  }
+}
+
+// A file that cannot be read, whether its table loads here or beside the
+// export, fails the export with that file's error and leaves the old
+// database and no other file.
+TEST(ExportTest, AFailedTableBesideTheExportLeavesTheOldDatabaseAlone) {
+  const ManyRecords records;
+  platform::RealFileSystem fs;
+  for (const char* failing : {"vtraf2.dat", "vtraf1.dat", "vtraf3.dat"}) {
+    SCOPED_TRACE(failing);
+    testing::TempDir dir;
+    dir.Write("traffic.db", "the old one");
+    BoardReader board = records.Reader(fs, failing);
+    ExportRequest request;
+    request.format = ExportFormat::Sqlite;
+    request.output = (dir.path() / "traffic.db").string();
+    request.threads = 3;
+    auto written = ExportRecords(board, request, {}, {});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().path, failing);
+    EXPECT_EQ(dir.Read("traffic.db"), "the old one");
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace zorvikan::reports
