@@ -3,12 +3,14 @@
 #include "reports/range_tally.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <latch>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/worker_pool.hpp"
 #include "reports/stored_key_table.hpp"
@@ -139,6 +141,7 @@ void AddRows(StoredKeyTable<Layout>& rows, const StoredKeyTable<Layout>& table,
     const auto& stored = table[entry];
     RowKeyOf<Layout>(stored.key, key);
     const size_t row = rows.FindKey(key, table.FirstRecord(entry));
+    rows.KeepFirst(row, table.FirstRecord(entry));
     rows[row].last_day = std::max(rows[row].last_day, stored.last_day);
     rows.AddWide(row, table.Count(entry));
     const int64_t* from = table.Columns(entry);
@@ -271,8 +274,14 @@ std::map<std::string, std::string> ParseNetworkNames(std::string_view text) {
 
 namespace {
 
-// Sums the parts of the file on threads of their own, each into a table of
-// its own, and adds the tables into the rows' table in file order.
+// Records a thread takes at a time: slices handed out in turn, so that a
+// thread held up (descheduled, or slower) delays only the slice it holds.
+constexpr uint64_t kSliceRecords = 65536;
+
+// Sums the file on threads of their own, each taking the next slice of
+// records and summing it into a table of its own, and adds the tables into
+// the rows' table; rows first appear at their earliest record whatever
+// thread met them.
 template <typename Layout>
 platform::Status SumParts(BoardReader& board, const TallyRequest& request,
                           const SumPlan& plan, uint64_t records,
@@ -288,27 +297,38 @@ platform::Status SumParts(BoardReader& board, const TallyRequest& request,
   std::vector<std::unique_ptr<std::latch>> done;
   for (size_t part = 0; part < parts; ++part)
     done.push_back(std::make_unique<std::latch>(1));
-  // Sums a part, then adds to its table those of the parts after it, in
+  // With one part the whole file is one slice; with more, slices of a size
+  // that leaves each thread a few of them.
+  const uint64_t slice =
+      parts == 1 ? std::max<uint64_t>(records, 1) : kSliceRecords;
+  std::atomic<uint64_t> next_slice{0};
+  // Sums slices, then adds to its table those of the parts after it, in
   // pairs: part p takes p + 1, p + 2, p + 4, ... while p is a multiple of
   // twice the step, so that part 0 ends with them all. Each thread adds into
   // the table it built, and the additions run at once.
   auto sum_part = [&](size_t part) {
-    const uint64_t first = records * part / parts;
-    const uint64_t last = records * (part + 1) / parts;
     try {
       StoredKeyTable<Layout>& table = *tables[part];
       // Counted here and stored once: counters of the parts side by side
       // would share a cache line that every thread writes to.
-      uint64_t number = first;
-      // The last part reads on to the end, whatever came meanwhile.
-      statuses[part] = board.ReadBlocks(
-          request.kind, first, part + 1 == parts ? ~uint64_t{0} : last - first,
-          [&](const char* bytes, size_t size) {
-            const size_t n = size / Layout::kRecordLength;
-            SumBlock(table, bytes, n, number, plan, request.networks);
-            number += n;
-          });
-      read_by[part] = number - first;
+      uint64_t summed = 0;
+      while (statuses[part]) {
+        const uint64_t first = slice * next_slice.fetch_add(1);
+        if (first >= records && !(first == 0 && records == 0)) break;
+        uint64_t number = first;
+        // The last slice reads on to the end, whatever came meanwhile.
+        const bool last = first + slice >= records;
+        statuses[part] = board.ReadBlocks(
+            request.kind, first, last ? ~uint64_t{0} : slice,
+            [&](const char* bytes, size_t size) {
+              const size_t n = size / Layout::kRecordLength;
+              SumBlock(table, bytes, n, number, plan, request.networks);
+              number += n;
+            });
+        summed += number - first;
+        if (last) break;
+      }
+      read_by[part] = summed;
       for (size_t step = 1; part % (2 * step) == 0 && part + step < parts;
            step *= 2) {
         done[part + step]->wait();
@@ -361,8 +381,17 @@ platform::Status TallyRows(BoardReader& board, const TallyRequest& request,
       !s)
     return s;
   tally.period_totals.assign(plan.columns, 0);
-  tally.rows.reserve(rows.size());
+  // Rows in order of first appearance: the threads met them in any order.
+  std::vector<std::pair<uint64_t, uint32_t>> order(rows.size());
+  bool sorted = true;
   for (size_t entry = 0; entry < rows.size(); ++entry) {
+    order[entry] = {rows.FirstRecord(entry), static_cast<uint32_t>(entry)};
+    if (entry > 0 && order[entry - 1].first > order[entry].first)
+      sorted = false;
+  }
+  if (!sorted) std::sort(order.begin(), order.end());
+  tally.rows.reserve(rows.size());
+  for (const auto& [first_record, entry] : order) {
     const auto& stored = rows[entry];
     TallyRow row;
     row.network = NetworkText(Layout::NetworkField(stored.key));

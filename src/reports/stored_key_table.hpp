@@ -186,15 +186,17 @@ class StoredKeyTable {
     }
   }
 
-  // Adds the entries of a table of later records, in their order.
-  void Merge(const StoredKeyTable& later) {
-    for (size_t from = 0; from < later.size(); ++from) {
-      const Entry& added = later[from];
-      const size_t into = FindKey(added.key, later.FirstRecord(from));
+  // Adds the entries of another table of the same file's records, in their
+  // order; an entry first appears at the earlier of the two records.
+  void Merge(const StoredKeyTable& other) {
+    for (size_t from = 0; from < other.size(); ++from) {
+      const Entry& added = other[from];
+      const size_t into = FindKey(added.key, other.FirstRecord(from));
+      KeepFirst(into, other.FirstRecord(from));
       Entry& entry = entries_[into];
       entry.last_day = std::max(entry.last_day, added.last_day);
-      Add(into, later.Count(from));
-      const int64_t* sums = later.Columns(from);
+      Add(into, other.Count(from));
+      const int64_t* sums = other.Columns(from);
       int64_t* to = Columns(into);
       for (size_t c = 0; c < columns_; ++c) to[c] += sums[c];
     }
@@ -223,6 +225,10 @@ class StoredKeyTable {
     return (wide_.empty() ? 0 : wide_[entry]) + entries_[entry].count;
   }
   uint64_t FirstRecord(size_t entry) const { return first_[entry]; }
+  // Moves an entry's first appearance back to record `number` if earlier.
+  void KeepFirst(size_t entry, uint64_t number) {
+    first_[entry] = std::min(first_[entry], number);
+  }
   // The extra sums of an entry.
   int64_t* Columns(size_t entry) {
     return columns_sums_.data() + entry * columns_;

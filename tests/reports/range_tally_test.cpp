@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <tuple>
 
@@ -232,6 +233,64 @@ TEST(RangeTallyTest, PartsSummedAtOnceGiveWhatOneReadingGives) {
     const auto one = sums(1, grouping);
     EXPECT_EQ(one.back(), "2350 700");  // 47 a round, 14 records a round
     for (size_t threads : {2, 3, 7, 64}) {
+      EXPECT_EQ(sums(threads, grouping), one) << threads;
+    }
+  }
+}
+
+// Threads take slices of a file in turn, so they meet names in any order;
+// the rows still come in order of first appearance, look-alike fields
+// (padded either way, the network " 4" or "4") join the row of the earliest,
+// and every sum is that of one reading from the start.
+TEST(RangeTallyTest, SlicesTakenInTurnKeepFirstAppearanceOrder) {
+  testing::TempDir dir;
+  std::vector<testing::FixtureTally> tallies;
+  std::deque<std::string> names;  // what the tallies' names point into
+  constexpr int kRecords = 300'000;
+  for (int i = 0; i < kRecords; ++i) {
+    // New names all along the file; older ones come back scattered.
+    const int newest = i / 700;
+    const int64_t name = i % 3 == 0 ? newest : int64_t{i} * 7919 % (newest + 1);
+    const bool padded = i % 5 == 0;
+    names.push_back((padded ? " 1:" : "1:") + std::to_string(name) + "/1");
+    tallies.push_back({static_cast<int16_t>(Day(2024, 3, 1) + i % 20),
+                       names.back(), static_cast<int16_t>(1 + i % 7),
+                       padded ? " 4" : "4"});
+  }
+  dir.Write("vtraf1.dat",
+            testing::EncodeTallies<store::SourceNodeTally>(tallies));
+  testing::CurrentDirectory here(dir.path());
+  platform::RealFileSystem fs;
+  auto board = BoardReader::Open(fs, "");
+  ASSERT_TRUE(board);
+  auto sums = [&](size_t threads, Grouping grouping) {
+    TallyRequest request{
+        Kind::Sources, {Day(2024, 3, 5), Day(2024, 3, 31)}, {}, grouping};
+    request.threads = threads;
+    auto tally = TallyRange(*board, request);
+    EXPECT_TRUE(tally);
+    std::vector<std::string> rows;
+    uint64_t before = 0;
+    for (const TallyRow& row : tally->rows) {
+      EXPECT_GT(row.first_record, before) << row.name;
+      before = row.first_record;
+      std::string text = row.network + "/" + row.name + " " +
+                         std::to_string(row.first_record) + " " +
+                         std::to_string(row.count) + " " +
+                         std::to_string(row.previous) + " " +
+                         std::to_string(row.last_day);
+      for (int64_t n : row.periods) text += " " + std::to_string(n);
+      rows.push_back(text);
+    }
+    rows.push_back(std::to_string(tally->total) + " " +
+                   std::to_string(tally->records));
+    return rows;
+  };
+  for (Grouping grouping : {Grouping::None, Grouping::Week}) {
+    const auto one = sums(1, grouping);
+    ASSERT_EQ(one.size(), size_t{kRecords / 700 + 1} + 1);
+    EXPECT_EQ(one.front().substr(0, 10), "4/1:0/1 5 ");
+    for (size_t threads : {2, 3, 8}) {
       EXPECT_EQ(sums(threads, grouping), one) << threads;
     }
   }
