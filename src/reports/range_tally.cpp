@@ -217,15 +217,19 @@ platform::Status BoardReader::ReadBlocks(
   // ends it early.
   if (first >= *records) return platform::Status::Ok();
   const uint64_t end = (first + std::min(*records - first, count)) * length;
-  std::vector<char> buffer(kBlockRecords * length);
+  // Not cleared first: every byte handed on was read into it. (Callers read
+  // a file slice by slice, so clearing it would cost a pass per slice.)
+  const size_t capacity = kBlockRecords * length;
+  const std::unique_ptr<char[]> buffer =
+      std::make_unique_for_overwrite<char[]>(capacity);
   uint64_t offset = first * length;
   while (offset < end) {
     const size_t want =
-        static_cast<size_t>(std::min<uint64_t>(buffer.size(), end - offset));
-    platform::Result<size_t> got = file.ReadAt(offset, buffer.data(), want);
+        static_cast<size_t>(std::min<uint64_t>(capacity, end - offset));
+    platform::Result<size_t> got = file.ReadAt(offset, buffer.get(), want);
     if (!got) return got.error();
     const size_t whole = *got - *got % length;
-    if (whole > 0) block(buffer.data(), whole);
+    if (whole > 0) block(buffer.get(), whole);
     if (*got < want) break;
     offset += want;
   }
