@@ -463,7 +463,7 @@ class RowInsert {
       if (row.day != bound.day) BindText(parameter + 1, *row.day);
       BindText(parameter + 2, row.name);
       if (row.network != bound.network) BindText(parameter + 3, *row.network);
-      if (row.count != bound.count)
+      if (!bound.count || row.count != *bound.count)
         sqlite3_bind_int(statement, parameter + 4, row.count);
       bound = Bound{row.number, row.day, row.network, row.count};
       parameter += 5;
@@ -474,12 +474,13 @@ class RowInsert {
   }
 
  private:
-  // Nothing bound yet: no row's values.
+  // Nothing bound yet: no row's values. Every int16 is a count a record
+  // may hold, so the count bound is kept beside whether there is one.
   struct Bound {
     sqlite3_int64 number = -1;
     const std::string* day = nullptr;
     const std::string* network = nullptr;
-    int count = -1;
+    std::optional<int> count;
   };
 
   void BindText(int parameter, const std::string& text) {

@@ -459,6 +459,51 @@ TEST(ExportTest, ADatabaseOfManyRecordsHoldsEachAtItsNumber) {
   }
 }
 
+// Every count a record may hold reaches the database as stored, also where
+// it is the first one a slot of a statement takes, or in a last row that has
+// a statement of its own.
+TEST(ExportTest, ADatabaseHoldsEveryCountAsStored) {
+  const int16_t counts[] = {-1, -32768, 0, 32767, 1, -2};
+  Tallies areas;
+  for (int i = 0; i < 130; ++i) {
+    areas.push_back(
+        {Day(2024, 3, 1), "LINUX", i < 64 ? int16_t{-1} : counts[i % 6], "4"});
+  }
+  const Tallies sources = {{Day(2024, 3, 2), "1:234/5", -1, "4"}};
+  const Tallies destinations = Repeated({{Day(2024, 3, 3), "21:1/100", -1, "4"},
+                                         {Day(2024, 3, 3), "21:1/100", 7, "4"}},
+                                        33);
+  testing::FakeFileSystem fs;
+  fs.Create("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(areas));
+  fs.Create("vtraf1.dat",
+            testing::EncodeTallies<store::SourceNodeTally>(sources));
+  fs.Create("vtraf3.dat",
+            testing::EncodeTallies<store::DestNodeTally>(destinations));
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "traffic.db").string();
+  auto board = BoardReader::Open(fs, "");
+  ASSERT_TRUE(board);
+  ExportRequest request;
+  request.format = ExportFormat::Sqlite;
+  request.output = path;
+  auto written = ExportRecords(*board, request, {}, {});
+  ASSERT_TRUE(written) << written.error().Describe();
+
+  Database db(path);
+  for (const auto& [table, tallies] :
+       {std::pair<std::string, const Tallies&>{"areas", areas},
+        std::pair<std::string, const Tallies&>{"sources", sources},
+        std::pair<std::string, const Tallies&>{"destinations", destinations}}) {
+    SCOPED_TRACE(table);
+    std::vector<std::vector<std::string>> want;
+    for (size_t i = 0; i < tallies.size(); ++i)
+      want.push_back({std::to_string(i + 1), std::to_string(tallies[i].count)});
+    EXPECT_EQ(
+        db.Query("SELECT record, count FROM " + table + " ORDER BY record"),
+        want);
+  }
+}
+
 }  // namespace
 }  // namespace zorvikan::reports
 
