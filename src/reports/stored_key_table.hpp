@@ -13,15 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "store/name_key.hpp"
+
 namespace zorvikan::reports {
 
 namespace stored_key {
 
-[[gnu::always_inline]] inline uint64_t Load64(const char* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  return word;
-}
+using store::name_key::Load64;
 
 [[gnu::always_inline]] inline uint64_t Load16(const char* bytes) {
   uint16_t word;
@@ -33,15 +31,9 @@ namespace stored_key {
   return static_cast<int16_t>(Load16(bytes));
 }
 
-// Both halves of the full product, folded: every bit of each word reaches
-// every bit of the result.
-[[gnu::always_inline]] inline uint64_t Fold(uint64_t a, uint64_t b) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-}
-
-inline constexpr std::array<uint64_t, 2> kSeeds = {0x9E3779B97F4A7C15,
-                                                   0xD6E8FEB86659FD93};
+using store::name_key::Fold;
+inline constexpr std::array<uint64_t, 2> kSeeds = {store::name_key::kSeed0,
+                                                   store::name_key::kSeed1};
 
 }  // namespace stored_key
 
