@@ -194,6 +194,21 @@ struct Database {
     sqlite3_finalize(statement);
     return rows;
   }
+  // The records of the three tables, in export order, as lines.
+  std::vector<Line> Lines() {
+    std::vector<Line> lines;
+    for (const auto& [table, kind] :
+         {std::pair{"areas", "area"}, std::pair{"sources", "source"},
+          std::pair{"destinations", "destination"}}) {
+      for (const auto& row :
+           Query(std::string("SELECT record, day, name, network, count FROM ") +
+                 table + " ORDER BY record")) {
+        lines.push_back(LineOf(kind, std::stoull(row[0]), row[1], row[2],
+                               row[3], std::stoll(row[4])));
+      }
+    }
+    return lines;
+  }
   sqlite3* db = nullptr;
 };
 
@@ -217,19 +232,7 @@ TEST(ExportTest, TheDatabaseHoldsTheRecordsTheSchemaAndTheMeta) {
             1);
 
   Database db(path);
-  std::vector<Line> got;
-  for (const char* table : {"areas", "sources", "destinations"}) {
-    const std::string kind = std::string(table) == "areas"     ? "area"
-                             : std::string(table) == "sources" ? "source"
-                                                               : "destination";
-    for (const auto& row : db.Query(std::string("SELECT record, day, name, "
-                                                "network, count FROM ") +
-                                    table + " ORDER BY record")) {
-      got.push_back(LineOf(kind, std::stoull(row[0]), row[1], row[2], row[3],
-                           std::stoll(row[4])));
-    }
-  }
-  EXPECT_EQ(got, RawLines(std::nullopt));
+  EXPECT_EQ(db.Lines(), RawLines(std::nullopt));
 
   // The sums a report gives, by SQL.
   EXPECT_EQ(db.Query("SELECT network, name, SUM(count) FROM areas WHERE day "
@@ -441,19 +444,7 @@ TEST(ExportTest, ADatabaseOfManyRecordsHoldsEachAtItsNumber) {
     EXPECT_EQ(*written, want.size());
 
     Database db(path);
-    std::vector<Line> got;
-    for (const auto& [table, kind] :
-         {std::pair{"areas", "area"}, std::pair{"sources", "source"},
-          std::pair{"destinations", "destination"}}) {
-      for (const auto& row :
-           db.Query(std::string("SELECT record, day, name, network, count "
-                                "FROM ") +
-                    table + " ORDER BY record")) {
-        got.push_back(LineOf(kind, std::stoull(row[0]), row[1], row[2], row[3],
-                             std::stoll(row[4])));
-      }
-    }
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(db.Lines(), want);
     EXPECT_EQ(db.Query("PRAGMA integrity_check"),
               (std::vector<std::vector<std::string>>{{"ok"}}));
   }
@@ -605,19 +596,7 @@ TEST(ExportTest, TablesLoadedBesideTheExportHoldWhatOneAfterTheOtherHolds) {
       EXPECT_EQ(*written, want.size());
 
       Database db(path);
-      std::vector<Line> got;
-      for (const auto& [table, kind] :
-           {std::pair{"areas", "area"}, std::pair{"sources", "source"},
-            std::pair{"destinations", "destination"}}) {
-        for (const auto& row :
-             db.Query(std::string("SELECT record, day, name, network, count "
-                                  "FROM ") +
-                      table + " ORDER BY record")) {
-          got.push_back(LineOf(kind, std::stoull(row[0]), row[1], row[2],
-                               row[3], std::stoll(row[4])));
-        }
-      }
-      EXPECT_EQ(got, want);
+      EXPECT_EQ(db.Lines(), want);
       EXPECT_EQ(db.Query("PRAGMA integrity_check"),
                 (std::vector<std::vector<std::string>>{{"ok"}}));
       EXPECT_EQ(db.Query("SELECT name FROM sqlite_master ORDER BY rowid"),

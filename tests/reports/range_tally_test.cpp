@@ -195,6 +195,23 @@ TEST(RangeTallyTest, NetworkNamesAreTheThirdWordOfTheirLines) {
 namespace zorvikan::reports {
 namespace {
 
+// Every row of a tally, all its sums, and the tally's totals, a line each:
+// what two ways of summing the same file are compared by.
+std::vector<std::string> RowLines(const RangeTally& tally) {
+  std::vector<std::string> rows;
+  for (const TallyRow& row : tally.rows) {
+    std::string text =
+        row.network + "/" + row.name + " " + std::to_string(row.first_record) +
+        " " + std::to_string(row.count) + " " + std::to_string(row.previous) +
+        " " + std::to_string(row.last_day);
+    for (int64_t n : row.periods) text += " " + std::to_string(n);
+    rows.push_back(text);
+  }
+  rows.push_back(std::to_string(tally.total) + " " +
+                 std::to_string(tally.records));
+  return rows;
+}
+
 // A big file is summed in parts on several threads: the rows, their order
 // and every sum are those of one reading from the start.
 TEST(RangeTallyTest, PartsSummedAtOnceGiveWhatOneReadingGives) {
@@ -215,19 +232,7 @@ TEST(RangeTallyTest, PartsSummedAtOnceGiveWhatOneReadingGives) {
     request.threads = threads;
     auto tally = TallyRange(*board, request);
     EXPECT_TRUE(tally);
-    std::vector<std::string> rows;
-    for (const TallyRow& row : tally->rows) {
-      std::string text = row.network + "/" + row.name + " " +
-                         std::to_string(row.first_record) + " " +
-                         std::to_string(row.count) + " " +
-                         std::to_string(row.previous) + " " +
-                         std::to_string(row.last_day);
-      for (int64_t n : row.periods) text += " " + std::to_string(n);
-      rows.push_back(text);
-    }
-    rows.push_back(std::to_string(tally->total) + " " +
-                   std::to_string(tally->records));
-    return rows;
+    return RowLines(*tally);
   };
   for (Grouping grouping : {Grouping::None, Grouping::Week}) {
     const auto one = sums(1, grouping);
@@ -269,22 +274,12 @@ TEST(RangeTallyTest, SlicesTakenInTurnKeepFirstAppearanceOrder) {
     request.threads = threads;
     auto tally = TallyRange(*board, request);
     EXPECT_TRUE(tally);
-    std::vector<std::string> rows;
     uint64_t before = 0;
     for (const TallyRow& row : tally->rows) {
       EXPECT_GT(row.first_record, before) << row.name;
       before = row.first_record;
-      std::string text = row.network + "/" + row.name + " " +
-                         std::to_string(row.first_record) + " " +
-                         std::to_string(row.count) + " " +
-                         std::to_string(row.previous) + " " +
-                         std::to_string(row.last_day);
-      for (int64_t n : row.periods) text += " " + std::to_string(n);
-      rows.push_back(text);
     }
-    rows.push_back(std::to_string(tally->total) + " " +
-                   std::to_string(tally->records));
-    return rows;
+    return RowLines(*tally);
   };
   for (Grouping grouping : {Grouping::None, Grouping::Week}) {
     const auto one = sums(1, grouping);
