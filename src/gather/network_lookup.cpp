@@ -219,9 +219,6 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
     // Nothing is lost when a power cut brings it back: the next run
     // deletes it again.
     if (platform::Status removed = fs_.Discard(path); !removed) return removed;
-    if (data_names_) {
-      std::erase(*data_names_, platform::AsciiUpper(NetConfigName(number)));
-    }
   } else if (platform::Status loaded = LoadNetConfig(**file, *size, config);
              !loaded) {
     return loaded;

@@ -36,17 +36,6 @@ struct DayColumns {
   int64_t quiet_first = 0;  // the first of the quiet days
 };
 
-// The two bytes of a NetworkId with its id left-justified: "4 ", " 4" and
-// "4" are one network.
-std::array<char, 2> NormalNetwork(const std::array<char, 2>& field) {
-  if (field[0] == ' ') return {field[1], ' '};
-  return field;
-}
-
-std::string NetworkText(const std::array<char, 2>& normal) {
-  return std::string(store::TrimSpaces(std::string_view(normal.data(), 2)));
-}
-
 // A record's name field and NetworkId as stored, padding and all, in words:
 // a key made with a few loads and compared without trimming. A name stored
 // padded in more than one way (leading spaces, " 4" and "4 ") has more than

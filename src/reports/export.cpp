@@ -63,16 +63,6 @@ void AppendUtf8Name(std::string& out, std::string_view field) {
   out += name;
 }
 
-// The decimal digits of a number, without a string of their own.
-template <typename Integer>
-void AppendNumber(std::string& out, Integer value) {
-  char digits[24];
-  const auto [end, error] =
-      std::to_chars(digits, digits + sizeof digits, value);
-  (void)error;  // 24 characters hold every 64-bit number
-  out.append(digits, end);
-}
-
 // The ISO dates of the days met, computed once per day.
 class DayTexts {
  public:

@@ -34,17 +34,6 @@ constexpr std::array<Kind, 3> kAllKinds = {Kind::Areas, Kind::Sources,
 // Whole records per read: a few hundred kilobytes.
 constexpr size_t kBlockRecords = 8192;
 
-// The two bytes of a NetworkId with its id left-justified: "4 ", " 4" and
-// "4" all become "4 ", so that the pair is one key per trimmed id.
-std::array<char, 2> NormalNetwork(const std::array<char, 2>& field) {
-  if (field[0] == ' ') return {field[1], ' '};
-  return field;
-}
-
-std::string NetworkText(const std::array<char, 2>& normal) {
-  return std::string(store::TrimSpaces(std::string_view(normal.data(), 2)));
-}
-
 // What decides where a record's count goes.
 struct SumPlan {
   DayRange range;
@@ -165,10 +154,6 @@ size_t PartsFor(uint64_t records, size_t asked) {
 }
 
 }  // namespace
-
-size_t TallyParts(uint64_t records, size_t threads) {
-  return PartsFor(records, threads);
-}
 
 const KindFacts& FactsOf(Kind kind) {
   return kFacts[static_cast<size_t>(kind)];

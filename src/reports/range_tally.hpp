@@ -20,6 +20,7 @@
 #include "reports/day_range.hpp"
 #include "reports/tally_table.hpp"
 #include "store/statistics_files.hpp"
+#include "store/types.hpp"
 
 namespace zorvikan::reports {
 
@@ -85,10 +86,6 @@ struct TallyRequest {
   // and the machine.
   size_t threads = 0;
 };
-
-// The parts a tally of a file of `records` records is summed in, for the
-// threads asked for (0: chosen by the file's size and the machine).
-size_t TallyParts(uint64_t records, size_t threads);
 
 struct RangeTally {
   Kind kind = Kind::Areas;
@@ -165,6 +162,18 @@ class BoardReader {
 
 // The network names of networks.lst lines, by id.
 std::map<std::string, std::string> ParseNetworkNames(std::string_view text);
+
+// The two bytes of a NetworkId with its id left-justified: "4 ", " 4" and
+// "4" all become "4 ", so that the pair is one key per trimmed id.
+inline std::array<char, 2> NormalNetwork(const std::array<char, 2>& field) {
+  if (field[0] == ' ') return {field[1], ' '};
+  return field;
+}
+
+// The id of a left-justified NetworkId, spaces removed.
+inline std::string NetworkText(const std::array<char, 2>& normal) {
+  return std::string(store::TrimSpaces(std::string_view(normal.data(), 2)));
+}
 
 // --- the decoding the stream runs, inline ---
 

@@ -250,12 +250,6 @@ bool PlainField(std::string_view text, bool csv) {
   return !csv || text.empty() || (text.front() != ' ' && text.back() != ' ');
 }
 
-void AppendNumber(std::string& out, int64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
-
 std::string Delimited(const RangeTally& tally, const ReportRows& rows,
                       const ReportLook& look) {
   const bool csv = look.format == ReportFormat::Csv;

@@ -3,6 +3,7 @@
 // JSON document.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -55,5 +56,13 @@ std::string RenderReport(const RangeTally& tally, const ReportRows& rows,
 // A CSV field as RFC 4180 writes it: quoted (quotes doubled) when it holds a
 // comma, a quote, a line end or a leading or trailing space.
 std::string CsvField(std::string_view text);
+
+// Appends the decimal digits of a number, without a string of their own.
+template <typename Integer>
+void AppendNumber(std::string& out, Integer value) {
+  char digits[24];  // every 64-bit number fits
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
 
 }  // namespace zorvikan::reports
