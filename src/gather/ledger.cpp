@@ -193,7 +193,19 @@ platform::Result<bool> Ledger::CountedBefore(
 
 platform::Status Ledger::Record(
     const std::vector<std::vector<std::string>>& listings) {
-  if (platform::Status loaded = Load(); !loaded) return loaded;
+  auto file = Append(listings);
+  if (!file) return file.error();
+  if (*file == nullptr) return platform::Status::Ok();
+  return Synced((*file)->Sync());
+}
+
+platform::Result<platform::SyncableFile*> Ledger::Append(
+    const std::vector<std::vector<std::string>>& listings) {
+  if (platform::Status loaded = Load(); !loaded) return loaded.error();
+  // What an Append left unfinished is not on disk.
+  if (appended_)
+    (void)Synced(
+        platform::MakeError(platform::kDeviceIoError, path_, "not synced"));
   std::string added;
   // Keys join keys_ only once they are on disk, so that a retry after a
   // failed append writes them again.
@@ -211,8 +223,8 @@ platform::Status Ledger::Record(
       added += "\r\n";
     }
   }
-  if (!any_log_line) return platform::Status::Ok();
-  if (platform::Status cut = CutFailedAppend(); !cut) return cut;
+  if (!any_log_line) return nullptr;
+  if (platform::Status cut = CutFailedAppend(); !cut) return cut.error();
   // A ledger whose last line has no line end (an editor's doing, or a
   // Ctrl-Z) would swallow the first new key into that line, and its log
   // would be counted again: end the line first.
@@ -220,21 +232,32 @@ platform::Status Ledger::Record(
     added.insert(0, last_byte_ == '\r' ? "\n" : "\r\n");
   auto file = fs_.OpenAppend(path_);
   if (!file) return file.error();
-  if (!added.empty()) {
-    append_failed_ = true;
-    if (platform::Status written = (*file)->Write(added); !written)
-      return written;
-    if (platform::Status synced = (*file)->Sync(); !synced) return synced;
+  if (added.empty()) {
+    if (platform::Status closed = (*file)->Close(); !closed)
+      return closed.error();
+    return nullptr;
   }
-  if (platform::Status closed = (*file)->Close(); !closed) return closed;
+  append_failed_ = true;
+  if (platform::Status written = (*file)->Write(added); !written)
+    return written.error();
+  appended_ = std::move(*file);
+  appended_length_ = added.size();
+  appended_keys_ = std::move(adding);
+  return appended_.get();
+}
+
+platform::Status Ledger::Synced(platform::Status synced) {
+  std::unique_ptr<platform::OutputFile> file = std::move(appended_);
+  if (!file) return synced;
+  if (synced) synced = file->Close();
+  if (!synced) return synced;
   append_failed_ = false;
-  length_ += added.size();
-  if (!added.empty()) {
-    last_byte_ = '\n';
-    // From now on only keys of the present form are compared.
-    listing_keys_ = true;
-  }
-  keys_.merge(adding);
+  length_ += appended_length_;
+  last_byte_ = '\n';
+  // From now on only keys of the present form are compared.
+  listing_keys_ = true;
+  keys_.merge(appended_keys_);
+  appended_keys_.clear();
   return platform::Status::Ok();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,16 @@ class Ledger {
   // failed, it first cuts off what the failed call left.
   [[nodiscard]] platform::Status Record(
       const std::vector<std::vector<std::string>>& listings);
+  // Record without the sync, for a caller who syncs the ledger together
+  // with other files: gives the ledger file, written and left open, to be
+  // synced (null when no key had to be written, and nothing is left to do).
+  // Synced() must then be told what that sync found.
+  [[nodiscard]] platform::Result<platform::SyncableFile*> Append(
+      const std::vector<std::vector<std::string>>& listings);
+  // Ends an Append: once its sync has succeeded the keys are recorded and
+  // the file closed (a close that fails is the error); after a sync that
+  // failed they are not, and the next Record cuts off what was written.
+  [[nodiscard]] platform::Status Synced(platform::Status synced);
 
  private:
   [[nodiscard]] platform::Status Load();
@@ -79,6 +90,10 @@ class Ledger {
   char last_byte_ = '\n';  // of the ledger as loaded; a line end when empty
   uint64_t length_ = 0;    // bytes of the ledger that hold whole keys
   bool append_failed_ = false;
+  // What an Append wrote and Synced has not ended yet.
+  std::unique_ptr<platform::OutputFile> appended_;
+  uint64_t appended_length_ = 0;
+  std::unordered_set<std::string> appended_keys_;
   // Whether some line has the ListingKey form.
   bool listing_keys_ = false;
   std::unordered_set<std::string> keys_;

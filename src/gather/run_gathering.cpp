@@ -179,8 +179,24 @@ class Run {
   void StartJournal();
   Status JournalWritten();
   void DropJournal();
+  // Appends the records to the statistics files, unsynced.
   Status AppendRecords();
+  // Writes the fresh listings, appends the keys to the ledger, syncs the
+  // statistics files and the ledger, and commits.
   Status UpdateLedger();
+
+  // The append of a tally's records to one statistics file.
+  struct Append {
+    platform::RandomFile& file;
+    // Appends the records to the file of the size given.
+    std::function<Status(uint64_t)> append;
+    // The size before the appends: as the journal holds it, or as the
+    // first try found it.
+    std::optional<uint64_t> before;
+    bool tried = false;
+
+    Status Go();
+  };
 
   static constexpr int kTries = 3;
 
@@ -195,6 +211,7 @@ class Run {
   std::vector<std::string> toss_listing_;
   TossTally toss_;
   PacketTally packets_;
+  std::vector<Append> appends_;
   // Whether the journal was begun, and what its first writing gave.
   bool journal_started_ = false;
   Status journal_first_;
@@ -289,13 +306,17 @@ Status Run::LockAndRecover() {
 void Run::StartJournal() {
   if (journal_started_) return;
   journal_started_ = true;
-  journal_first_ = TryOnce([this] { return journal_.Begin(context_.files); });
+  journal_first_ = TryOnce([this] { return journal_.Start(context_.files); });
 }
 
 Status Run::JournalWritten() {
   auto write = [this] { return journal_.Begin(context_.files); };
   if (!std::exchange(journal_started_, false)) return Attempt(write);
-  return Attempt(write, std::exchange(journal_first_, Status::Ok()));
+  // The sync begun with the counting is waited for only now; what it found
+  // is taken as the first try's.
+  Status first = std::exchange(journal_first_, Status::Ok());
+  if (first) first = TryOnce([this] { return journal_.Written(); });
+  return Attempt(write, std::move(first));
 }
 
 void Run::DropJournal() {
@@ -307,68 +328,48 @@ void Run::DropJournal() {
 
 Status Run::AppendRecords() {
   if (Status s = JournalWritten(); !s) return s;
+  // The appends outlive this call: a failed sync has them done again.
   store::StatisticsFiles& files = context_.files;
-  struct Target {
-    platform::RandomFile& file;
-    // Appends the records to the file of the size given.
-    std::function<Status(uint64_t)> append;
-    // The size before the appends: as the journal holds it, or as the
-    // first try found it.
-    std::optional<uint64_t> before;
-    bool tried = false;
-  };
-  Target targets[] = {
-      {*files.source_nodes,
-       [&](uint64_t size) {
-         return files.SourceNodes().Append(toss_.source_nodes, size);
-       },
-       {}},
-      {*files.echoes,
-       [&](uint64_t size) { return files.Echoes().Append(toss_.echoes, size); },
-       {}},
-      {*files.dest_nodes,
-       [&](uint64_t size) {
-         return files.DestNodes().Append(packets_.dest_nodes, size);
-       },
-       {}},
-  };
-  // A retry starts from the file as the first try found it: records that a
-  // write cut short by a full disk left whole must not stand twice.
-  auto append = [](Target& target) -> Status {
-    if (target.tried) {
-      if (Status s = target.file.Truncate(*target.before); !s) return s;
-    } else if (!target.before) {
-      auto size = target.file.Size();
-      if (!size) return size.error();
-      target.before = *size;
-    }
-    target.tried = true;
-    return target.append(*target.before);
-  };
+  appends_.clear();
+  appends_.push_back({*files.source_nodes,
+                      [this](uint64_t size) {
+                        return context_.files.SourceNodes().Append(
+                            toss_.source_nodes, size);
+                      },
+                      {}});
+  appends_.push_back({*files.echoes,
+                      [this](uint64_t size) {
+                        return context_.files.Echoes().Append(toss_.echoes,
+                                                              size);
+                      },
+                      {}});
+  appends_.push_back({*files.dest_nodes,
+                      [this](uint64_t size) {
+                        return context_.files.DestNodes().Append(
+                            packets_.dest_nodes, size);
+                      },
+                      {}});
   // Nothing has changed the files since the journal was written.
-  for (Target& target : targets)
-    target.before = journal_.RecordedSize(target.file);
-  for (Target& target : targets) {
-    if (Status s = Attempt([&] { return append(target); }); !s) return s;
-  }
-  // The three files are synced together: the disk may write them out at
-  // once rather than one after the other.
-  platform::RandomFile* const files_to_sync[]{
-      &targets[0].file, &targets[1].file, &targets[2].file};
-  const std::vector<Status> synced = context_.fs.SyncTogether(files_to_sync);
-  // A file whose sync failed has its records written and synced again.
-  for (size_t i = 0; i < synced.size(); ++i) {
-    if (synced[i].ok()) continue;
-    Target& target = targets[i];
-    if (Status s = Attempt([&]() -> Status {
-          if (Status a = append(target); !a) return a;
-          return target.file.Sync();
-        });
-        !s) {
-      return s;
-    }
+  for (Append& append : appends_)
+    append.before = journal_.RecordedSize(append.file);
+  for (Append& append : appends_) {
+    if (Status s = Attempt([&] { return append.Go(); }); !s) return s;
   }
   return Status::Ok();
+}
+
+// A retry starts from the file as the first try found it: records that a
+// write cut short by a full disk left whole must not stand twice.
+Status Run::Append::Go() {
+  if (tried) {
+    if (Status s = file.Truncate(*before); !s) return s;
+  } else if (!before) {
+    auto size = file.Size();
+    if (!size) return size.error();
+    before = *size;
+  }
+  tried = true;
+  return append(*before);
 }
 
 // The listings are captured afresh, as sysops expect to find them after a run,
@@ -379,11 +380,46 @@ Status Run::UpdateLedger() {
   Listings fresh;
   if (Status s = CaptureListings(fresh); !s) return s;
   if (Status s = WriteListings(fresh); !s) return s;
-  if (Status s = Attempt([&] {
-        return ledger_.Record({packet_listing_, toss_listing_});
+  const std::vector<std::vector<std::string>> counted{packet_listing_,
+                                                      toss_listing_};
+  platform::SyncableFile* ledger = nullptr;
+  if (Status s = Attempt([&]() -> Status {
+        auto appended = ledger_.Append(counted);
+        if (!appended) return appended.error();
+        ledger = *appended;
+        return Status::Ok();
       });
       !s) {
     return s;
+  }
+  // The journal is on disk and holds the sizes of all four files: until it
+  // goes, a run cut off anywhere is rolled back whole. So the statistics
+  // files and the ledger are synced in one go, and the journal is deleted
+  // only once all four are on disk.
+  std::vector<platform::SyncableFile*> to_sync;
+  for (Append& append : appends_) to_sync.push_back(&append.file);
+  if (ledger != nullptr) to_sync.push_back(ledger);
+  const std::vector<Status> synced = platform::SyncTogether(to_sync);
+  // A statistics file whose sync failed has its records written and synced
+  // again; the ledger, its keys.
+  for (size_t i = 0; i < appends_.size(); ++i) {
+    if (synced[i].ok()) continue;
+    Append& append = appends_[i];
+    if (Status s = Attempt([&]() -> Status {
+          if (Status a = append.Go(); !a) return a;
+          return append.file.Sync();
+        });
+        !s) {
+      return s;
+    }
+  }
+  if (ledger != nullptr) {
+    Status ended = ledger_.Synced(synced.back());
+    if (Status s =
+            Attempt([&] { return ledger_.Record(counted); }, std::move(ended));
+        !s) {
+      return s;
+    }
   }
   return Attempt([&] { return journal_.Commit(); });
 }

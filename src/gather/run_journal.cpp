@@ -2,6 +2,7 @@
 #include "gather/run_journal.hpp"
 
 #include <charconv>
+#include <utility>
 
 #include "platform/line_reader.hpp"
 
@@ -180,7 +181,16 @@ platform::Result<bool> RunJournal::Recover(store::StatisticsFiles& files) {
 }
 
 platform::Status RunJournal::Begin(store::StatisticsFiles& files) {
+  if (platform::Status s = Start(files); !s) return s;
+  return Written();
+}
+
+platform::Status RunJournal::Start(store::StatisticsFiles& files) {
+  // A sync still under way belongs to a journal about to be replaced.
+  if (sync_) (void)sync_->Wait();
+  sync_.reset();
   recorded_.clear();
+  syncing_.clear();
   std::vector<std::pair<const platform::RandomFile*, uint64_t>> sizes;
   std::vector<FileState> states;
   for (const Target& target : Targets(files)) {
@@ -209,9 +219,18 @@ platform::Status RunJournal::Begin(store::StatisticsFiles& files) {
   auto journal = fs_.OpenOutput(journal_path_);
   if (!journal) return journal.error();
   if (platform::Status s = (*journal)->Write(Format(states)); !s) return s;
-  if (platform::Status s = (*journal)->Sync(); !s) return s;
-  if (platform::Status s = (*journal)->Close(); !s) return s;
-  recorded_ = std::move(sizes);
+  sync_ = fs_.SyncAndCloseAside(std::move(*journal));
+  syncing_ = std::move(sizes);
+  return platform::Status::Ok();
+}
+
+platform::Status RunJournal::Written() {
+  if (!sync_) {
+    return platform::MakeError(platform::kBadFileNameOrNumber, journal_path_,
+                               "no journal written");
+  }
+  if (platform::Status synced = sync_->Wait(); !synced) return synced;
+  if (!syncing_.empty()) recorded_ = std::exchange(syncing_, {});
   return platform::Status::Ok();
 }
 
@@ -223,6 +242,12 @@ std::optional<uint64_t> RunJournal::RecordedSize(
   return std::nullopt;
 }
 
-platform::Status RunJournal::Commit() { return fs_.Remove(journal_path_); }
+platform::Status RunJournal::Commit() {
+  // A journal dropped before it was waited for is deleted once its sync is
+  // over, not in the middle of it.
+  if (sync_) (void)sync_->Wait();
+  sync_.reset();
+  return fs_.Remove(journal_path_);
+}
 
 }  // namespace zorvikan::gather

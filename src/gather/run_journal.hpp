@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,13 @@ class RunJournal {
 
   // Writes and syncs the journal. Call before the first append.
   [[nodiscard]] platform::Status Begin(store::StatisticsFiles& files);
+  // Writes the journal and starts its sync, which goes on while the caller
+  // does (counting); Written() waits for it. Nothing may be appended before
+  // Written() succeeds.
+  [[nodiscard]] platform::Status Start(store::StatisticsFiles& files);
+  // Waits for the journal that Start wrote to be on disk; gives what its
+  // sync found (an error when none was started).
+  [[nodiscard]] platform::Status Written();
 
   // Removes the journal: the run's appends stand.
   [[nodiscard]] platform::Status Commit();
@@ -54,8 +62,11 @@ class RunJournal {
   platform::FileSystem& fs_;
   std::string journal_path_;
   std::string ledger_path_;
-  // The statistics files' sizes that the journal holds.
+  // The statistics files' sizes that the journal holds, once it is on disk.
   std::vector<std::pair<const platform::RandomFile*, uint64_t>> recorded_;
+  // The sizes of the journal whose sync is under way, and that sync.
+  std::vector<std::pair<const platform::RandomFile*, uint64_t>> syncing_;
+  std::unique_ptr<platform::PendingSync> sync_;
 };
 
 }  // namespace zorvikan::gather

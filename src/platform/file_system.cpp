@@ -1,9 +1,43 @@
 // What every file system does the same way.
 #include "platform/file_system.hpp"
 
+#include <utility>
+
 #include "platform/dos_path.hpp"
 
 namespace zorvikan::platform {
+namespace {
+
+// A sync that was over before it was handed out.
+class FinishedSync final : public PendingSync {
+ public:
+  explicit FinishedSync(Status status) : status_(std::move(status)) {}
+  Status Wait() override { return status_; }
+
+ private:
+  Status status_;
+};
+
+}  // namespace
+
+std::vector<Status> SyncTogether(std::span<SyncableFile* const> files) {
+  for (SyncableFile* file : files) file->StartWriteBack();
+  std::vector<Status> synced;
+  synced.reserve(files.size());
+  for (SyncableFile* file : files) synced.push_back(file->Sync());
+  return synced;
+}
+
+Status SyncAndClose(OutputFile& file) {
+  if (Status synced = file.Sync(); !synced) return synced;
+  return file.Close();
+}
+
+std::unique_ptr<PendingSync> FileSystem::SyncAndCloseAside(
+    std::unique_ptr<OutputFile> file) {
+  return std::make_unique<FinishedSync>(SyncAndClose(*file));
+}
+
 Result<std::unique_ptr<RandomFile>> FileSystem::OpenRandomIfExists(
     std::string_view path) {
   Result<std::optional<uint64_t>> size = FileSize(path);

@@ -43,21 +43,31 @@ class InputFile {
   }
 };
 
+// A file that is written to, as far as reaching the disk goes.
+class SyncableFile {
+ public:
+  virtual ~SyncableFile() = default;
+  // Returns once what was written is on disk (with the file's directory
+  // entry, for a file that may have just been created).
+  [[nodiscard]] virtual Status Sync() = 0;
+  // Starts writing what was written out to the disk and returns at once, so
+  // that a Sync after it has less to wait for. Makes nothing durable and
+  // reports nothing by itself: the Sync does.
+  virtual void StartWriteBack() {}
+};
+
 // A file opened for writing (replaced or appended to). Close() reports what
 // flushing found; a file destroyed without Close() is closed quietly.
-class OutputFile {
+class OutputFile : public SyncableFile {
  public:
-  virtual ~OutputFile() = default;
   [[nodiscard]] virtual Status Write(std::string_view bytes) = 0;
-  [[nodiscard]] virtual Status Sync() = 0;
   [[nodiscard]] virtual Status Close() = 0;
   virtual const std::string& path() const = 0;
 };
 
 // A file opened for random access in whole bytes.
-class RandomFile {
+class RandomFile : public SyncableFile {
  public:
-  virtual ~RandomFile() = default;
   [[nodiscard]] virtual Result<uint64_t> Size() = 0;
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
   [[nodiscard]] virtual Result<size_t> ReadAt(uint64_t offset, char* buffer,
@@ -65,9 +75,26 @@ class RandomFile {
   [[nodiscard]] virtual Status WriteAt(uint64_t offset,
                                        std::string_view bytes) = 0;
   [[nodiscard]] virtual Status Truncate(uint64_t size) = 0;
-  [[nodiscard]] virtual Status Sync() = 0;
   virtual const std::string& path() const = 0;
 };
+
+// Syncs each of `files`, giving what each sync found, in order. Every file's
+// write-back is started before the first sync waits, so that the disk takes
+// them in one go and the later syncs find their work done.
+[[nodiscard]] std::vector<Status> SyncTogether(
+    std::span<SyncableFile* const> files);
+
+// A sync that was begun and is not waited for yet. Destroying it waits for it.
+class PendingSync {
+ public:
+  virtual ~PendingSync() = default;
+  // Waits for the sync; gives what it found, and then what closing the file
+  // found.
+  [[nodiscard]] virtual Status Wait() = 0;
+};
+
+// Syncs `file` and then closes it; gives what the first that failed found.
+[[nodiscard]] Status SyncAndClose(OutputFile& file);
 
 // ReadWriteNoLink: read and write a file of the program's own (the ledger),
 // which is never reached through a symbolic link, as a file it appends to.
@@ -127,15 +154,12 @@ class FileSystem {
   [[nodiscard]] virtual Status Discard(std::string_view path) {
     return Remove(path);
   }
-  // Syncs each of `files`, giving what each sync found, in order. The files
-  // may be synced at once, so that the disk writes them out together.
-  [[nodiscard]] virtual std::vector<Status> SyncTogether(
-      std::span<RandomFile* const> files) {
-    std::vector<Status> synced;
-    synced.reserve(files.size());
-    for (RandomFile* file : files) synced.push_back(file->Sync());
-    return synced;
-  }
+  // Syncs `file` and then closes it, as Sync() and Close() do, while the
+  // caller goes on: on a thread of its own where the file system has one to
+  // spare. Nothing else uses the file meanwhile. By default both are done
+  // before this returns.
+  [[nodiscard]] virtual std::unique_ptr<PendingSync> SyncAndCloseAside(
+      std::unique_ptr<OutputFile> file);
   // Replaces `to` by `from` in one step.
   [[nodiscard]] virtual Status Rename(std::string_view from,
                                       std::string_view to) = 0;

@@ -67,6 +67,13 @@ void SyncDirectoryOf(const std::string& host_path) {
   ::close(fd);
 }
 
+// Starts the write-back of a file's dirty pages without waiting for it.
+// Only the write is asked for, never a wait: a wait would take the file's
+// write-back error, which the sync after it must report.
+void StartWritingOut(int fd) {
+  if (fd >= 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 class PosixInputFile final : public InputFile {
  public:
   // `size`: the size of a regular file when it was opened.
@@ -131,22 +138,18 @@ class PosixOutputFile final : public OutputFile {
     return WriteAll(fd_.get(), path_, bytes, -1);
   }
   // Syncs the directory entry too when the file may be new, so that a file
-  // just created survives a power loss along with its contents.
-  // The two are synced at once: the disk may write them out together.
+  // just created survives a power loss along with its contents. The
+  // directory comes second: the file's sync has most often taken its new
+  // entry to disk already (one journal commit holds both), and a thread to
+  // sync it beside the file saves nothing.
   Status Sync() override {
-    std::optional<std::jthread> directory;
-    if (new_entry_) {
-      try {
-        directory.emplace([this] { SyncDirectoryOf(host_); });
-      } catch (const std::system_error&) {
-        SyncDirectoryOf(host_);  // no thread to be had: synced here
-      }
-    }
     if (fd_.get() >= 0 && ::fsync(fd_.get()) != 0) {
       return ErrorFromErrno(path_, errno, "cannot sync");
     }
+    if (new_entry_) SyncDirectoryOf(host_);
     return Status::Ok();
   }
+  void StartWriteBack() override { StartWritingOut(fd_.get()); }
   Status Close() override {
     int fd = fd_.Release();
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
@@ -200,11 +203,34 @@ class PosixRandomFile final : public RandomFile {
       return ErrorFromErrno(path_, errno, "cannot sync");
     return Status::Ok();
   }
+  void StartWriteBack() override { StartWritingOut(fd_.get()); }
   const std::string& path() const override { return path_; }
 
  private:
   Descriptor fd_;
   std::string path_;
+};
+
+// An output file's sync and close on a thread of their own.
+class SyncOnThread final : public PendingSync {
+ public:
+  explicit SyncOnThread(std::unique_ptr<OutputFile> file)
+      : file_(std::move(file)) {
+    try {
+      thread_ = std::jthread([this] { status_ = SyncAndClose(*file_); });
+    } catch (const std::system_error&) {
+      status_ = SyncAndClose(*file_);  // no thread to be had: synced here
+    }
+  }
+  Status Wait() override {
+    if (thread_.joinable()) thread_.join();
+    return status_;
+  }
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+  Status status_;
+  std::jthread thread_;  // last: joined before the rest goes
 };
 
 // How long a lock is waited for before the wait is told.
@@ -645,19 +671,9 @@ Status RealFileSystem::Remove(std::string_view path) {
   return Status::Ok();
 }
 
-std::vector<Status> RealFileSystem::SyncTogether(
-    std::span<RandomFile* const> files) {
-  std::vector<Status> synced(files.size());
-  std::vector<std::jthread> syncing;
-  for (size_t i = 1; i < files.size(); ++i) {
-    try {
-      syncing.emplace_back([&, i] { synced[i] = files[i]->Sync(); });
-    } catch (const std::system_error&) {
-      synced[i] = files[i]->Sync();  // no thread to be had: synced here
-    }
-  }
-  if (!files.empty()) synced[0] = files[0]->Sync();
-  return synced;
+std::unique_ptr<PendingSync> RealFileSystem::SyncAndCloseAside(
+    std::unique_ptr<OutputFile> file) {
+  return std::make_unique<SyncOnThread>(std::move(file));
 }
 
 Status RealFileSystem::Discard(std::string_view path) {

@@ -35,7 +35,9 @@ class RealFileSystem final : public FileSystem {
   Result<std::optional<uint64_t>> FileSize(std::string_view path) override;
   Status Remove(std::string_view path) override;
   Status Discard(std::string_view path) override;
-  std::vector<Status> SyncTogether(std::span<RandomFile* const> files) override;
+  // On a thread of its own, where one can be started.
+  std::unique_ptr<PendingSync> SyncAndCloseAside(
+      std::unique_ptr<OutputFile> file) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Result<std::vector<DirEntry>> ListCurrentDirectory() override;
   Result<std::vector<DirEntry>> ListCurrentDirectoryMatching(

@@ -258,6 +258,60 @@ TEST_F(FaultEndToEndTest, PermissionsThatForbidTheRunEndItBeforeAnyChange) {
   }
 }
 
+// Every sync of one file fails: the journal's ends the run before anything
+// is appended (the counting is done by then, and dropped); a statistics
+// file's or the ledger's ends it with the journal left for the next run to
+// roll back. Either way the last report stays, and the rerun counts every
+// log once.
+TEST_F(FaultEndToEndTest, AFileThatCannotBeSyncedEndsTheRunAndLosesNothing) {
+  ASSERT_TRUE(testing::OnPath("strace")) << testing::kNeedStrace;
+  struct Case {
+    const char* file;       // as the board spells it
+    const char* diagnosed;  // as the diagnostic names it
+    bool appended;          // whether the run got to its appends
+  };
+  const Case cases[] = {
+      {"DATA/zorvikan.jnl", "DATA\\zorvikan.jnl", false},
+      {"DATA/vtraf1.dat", "DATA\\vtraf1.dat", true},
+      {"DATA/vtraf2.dat", "DATA\\vtraf2.dat", true},
+      {"DATA/vtraf3.dat", "DATA\\vtraf3.dat", true},
+      {"DATA/seen.dat", "DATA\\seen.dat", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir board;
+    testing::WriteFaultBoard(board);
+    board.Write("ZORVIKAN.rpt", "the last good report\r\n");
+    const std::vector<std::string> before = KeptFiles(board);
+    FaultOptions options;
+    // strace knows a descriptor by its file's full path.
+    options.run_through = {
+        "strace", "-qq",
+        "-f",     "--seccomp-bpf",
+        "-o",     "/dev/null",
+        "-P",     (fs::canonical(board.path()) / c.file).string(),
+        "-e",     "trace=fsync,fdatasync",
+        "-e",     "inject=fsync,fdatasync:error=EIO"};
+    const FaultRun run = RunUnderFault(board.path(), options);
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    ExpectDiagnostic(run.err, {c.diagnosed}, "cannot sync: Input/output error");
+    EXPECT_EQ(board.Read("ZORVIKAN.rpt"), "the last good report\r\n");
+    EXPECT_FALSE(board.Exists("ZORVIKAN.tmp"));
+    EXPECT_TRUE(board.Exists("DATA/zorvikan.jnl"));
+    if (!c.appended) {
+      // The statistics files and the ledger are as they were, byte for byte.
+      std::vector<std::string> kept = KeptFiles(board);
+      kept.back() = before.back();
+      EXPECT_TRUE(SameFiles(testing::kKeptNames, kept, before));
+    }
+
+    const FaultRun rerun = RunUnderFault(board.path(), {});
+    EXPECT_EQ(rerun.exit_status, 0) << rerun.err;
+    EXPECT_TRUE(
+        SameFiles(testing::kKeptNames, KeptFiles(board), Undisturbed()));
+  }
+}
+
 TEST_F(FaultEndToEndTest, AMissingDataDirectoryEndsTheRunAndCreatesNothing) {
   TempDir board;
   testing::WriteFaultBoard(board);
