@@ -348,11 +348,8 @@ Result<int> OpenDescriptor(const std::string& host, const std::string& path,
   struct stat st {};
   if (::fstat(fd, &st) != 0) return ErrorFromErrno(path, errno, "cannot stat");
   if (!S_ISREG(st.st_mode)) return NotARegularFile(path, st);
-  const int status_flags = ::fcntl(fd, F_GETFL);
-  if (status_flags < 0 ||
-      ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
-    return ErrorFromErrno(path, errno, "cannot open");
-  }
+  // O_NONBLOCK stays: it changes nothing in reading and writing a regular
+  // file, and a descriptor of anything else has been closed by now.
   if (opened != nullptr) *opened = st;
   return guard.Release();
 }
