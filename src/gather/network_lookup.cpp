@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "gather/ledger.hpp"
@@ -18,10 +19,6 @@ constexpr size_t kAreaTextLength = 84;
 static_assert(kAreaTextOffset + kAreaTextLength ==
               store::kNetConfigRecordLength);
 
-// The slots of the short words known, and the multiplier that places them.
-constexpr int kShortWordBits = 9;
-constexpr uint64_t kShortWordSeed = 0x9E3779B97F4A7C15;
-
 constexpr char kNetworkList[] = "networks.lst";
 constexpr char kAreaNetworkSuffix[] = ".NET";
 // networks.lst marks the networks whose outbound traffic is tallied with this
@@ -35,23 +32,70 @@ std::string NetConfigName(int number) {
 }
 
 constexpr uint64_t kSpaces = 0x2020202020202020;
+// Room after the bytes read from a configuration file, so that the last
+// field's last word is loaded eight bytes at a time like any other.
+constexpr size_t kBlockSlack = 16;
 
-// The position of the first space in `bytes` from `at` on, or `size`:
-// eight bytes at a time.
-size_t NextSpace(const char* bytes, size_t at, size_t size) {
-  constexpr uint64_t kLow = 0x0101010101010101;
+// One bit for each of the eight bytes of `bytes`, the first byte's lowest:
+// set when the byte is not a space.
+uint64_t NonSpaceBits(uint64_t bytes) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
   constexpr uint64_t kHigh = 0x8080808080808080;
-  for (; at + 8 <= size; at += 8) {
-    const uint64_t word = store::name_key::Load64(bytes + at) ^ kSpaces;
-    // The lowest byte that was a space has its high bit set; bytes above
-    // it may too, never bytes below.
-    const uint64_t spaces = (word - kLow) & ~word & kHigh;
-    if (spaces != 0)
-      return at + static_cast<size_t>(std::countr_zero(spaces)) / 8;
-  }
-  while (at < size && bytes[at] != ' ') ++at;
-  return at;
+  const uint64_t other = bytes ^ kSpaces;
+  // A byte's high bit ends up set exactly when it is not 0.
+  const uint64_t marks = (((other & kLow7) + kLow7) | other) & kHigh;
+  // Gathers the eight marks into the top byte, the first byte's lowest.
+  return (marks >> 7) * 0x0102040810204080 >> 56;
 }
+
+// The non-space bits of an 84-byte field, byte i at bit i: bytes 0 to 63
+// and 64 to 83. It reads eight bytes at a time, four past the field's end.
+struct FieldBits {
+  explicit FieldBits(const char* field) {
+    using store::name_key::Load64;
+    for (size_t chunk = 0; chunk < 8; ++chunk)
+      low |= NonSpaceBits(Load64(field + 8 * chunk)) << (8 * chunk);
+    // Most fields end before byte 64.
+    if (((Load64(field + 64) ^ kSpaces) | (Load64(field + 72) ^ kSpaces) |
+         ((Load64(field + 80) ^ kSpaces) & 0xFFFFFFFF)) == 0) {
+      return;
+    }
+    high = NonSpaceBits(Load64(field + 64)) |
+           NonSpaceBits(Load64(field + 72)) << 8 |
+           (NonSpaceBits(Load64(field + 80)) & 0xF) << 16;
+  }
+  // The field's length without its trailing spaces.
+  size_t KeptLength() const {
+    if (high != 0) return 128 - static_cast<size_t>(std::countl_zero(high));
+    return 64 - static_cast<size_t>(std::countl_zero(low));
+  }
+  uint64_t low = 0;
+  uint64_t high = 0;
+};
+
+// Takes the lowest run of set bits out of `bits` (not 0): its first bit,
+// and the bit after its last (64 when it reaches the top).
+// The first `n` bytes of a word, n up to 8.
+constexpr std::array<uint64_t, 9> kHeadMasks = [] {
+  std::array<uint64_t, 9> masks{};
+  for (size_t n = 1; n <= 8; ++n) masks[n] = ~uint64_t{0} >> (64 - 8 * n);
+  return masks;
+}();
+
+// (Through unsigned, which widens for nothing.)
+size_t LowZeros(uint64_t bits) {
+  return static_cast<unsigned>(std::countr_zero(bits));
+}
+struct Run {
+  explicit Run(uint64_t& bits) : start(LowZeros(bits)) {
+    // Adding the lowest set bit carries through the run.
+    const uint64_t carried = bits + (bits & (~bits + 1));
+    end = LowZeros(carried);
+    bits &= carried;
+  }
+  size_t start;
+  size_t end;
+};
 
 // The area name comes from a log, so it must not reach outside the area
 // directory or into a device.
@@ -63,14 +107,8 @@ bool NamesFileInAreaDirectory(std::string_view area) {
 
 }  // namespace
 
-bool NetworkLookup::NetConfig::Names(std::string_view area) const {
+bool NetworkLookup::NetConfig::FieldNames(std::string_view area) const {
   if (area.size() > kAreaTextLength) return false;
-  // Any field holds the empty name.
-  if (area.empty()) return !lengths.empty();
-  if (area.find(' ') == std::string_view::npos)
-    return new_words.find(area) != std::string::npos;
-  // A name with a space may reach into a field's trailing spaces: each
-  // field is searched whole.
   char field[kAreaTextLength];
   size_t start = 0;
   for (const uint8_t length : lengths) {
@@ -83,6 +121,60 @@ bool NetworkLookup::NetConfig::Names(std::string_view area) const {
     }
   }
   return false;
+}
+
+namespace {
+
+// Where a word's search starts: its first eight bytes and length, and for a
+// longer word its last eight too, since many share their first eight.
+[[gnu::always_inline]] inline size_t FirstSlot(const char* word, uint32_t size,
+                                               uint64_t head, int shift) {
+  using store::name_key::kSeed0;
+  using store::name_key::kSeed1;
+  uint64_t key = head + size;
+  if (size > 8) key ^= store::name_key::Load64(word + size - 8) * kSeed1;
+  return static_cast<size_t>((key * kSeed0) >> shift);
+}
+
+}  // namespace
+
+inline uint32_t NetworkLookup::KnownWords::View::Find(const char* word,
+                                                      uint32_t size,
+                                                      uint64_t head) const {
+  for (size_t slot = FirstSlot(word, size, head, shift);;
+       slot = (slot + 1) & mask) {
+    const Slot& known = slots[slot];
+    // Up to 8 bytes, the first eight are the whole word.
+    if (known.head == head && known.size == size &&
+        (size <= 8 || store::SameBytes(text + known.at, word, size))) {
+      return known.at;
+    }
+    if (known.size == 0) return kNone;
+  }
+}
+
+void NetworkLookup::KnownWords::Allocate(int bits) {
+  bits_ = bits;
+  slots_ = std::make_unique<Slot[]>(size_t{1} << bits);
+}
+
+void NetworkLookup::KnownWords::Insert(uint32_t size, uint64_t head,
+                                       const std::string& text, uint32_t at) {
+  auto place = [this, &text](const Slot& known) {
+    const size_t mask = (size_t{1} << bits_) - 1;
+    size_t slot =
+        FirstSlot(text.data() + known.at, known.size, known.head, 64 - bits_);
+    while (slots_[slot].size != 0) slot = (slot + 1) & mask;
+    slots_[slot] = known;
+  };
+  place(Slot{head, size, at});
+  if (2 * ++used_ <= size_t{1} << bits_) return;
+  const std::unique_ptr<Slot[]> old = std::move(slots_);
+  const size_t old_size = size_t{1} << bits_;
+  Allocate(bits_ + 1);
+  for (size_t i = 0; i < old_size; ++i) {
+    if (old[i].size != 0) place(old[i]);
+  }
 }
 
 NetworkLookup::NetworkLookup(platform::FileSystem& fs,
@@ -101,7 +193,7 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
   // Room for the size expected and one byte more, so that a file of that
   // size takes one read and the one that finds its end.
   auto grow = [this](size_t want, size_t used) {
-    auto bigger = std::make_unique_for_overwrite<char[]>(want);
+    auto bigger = std::make_unique_for_overwrite<char[]>(want + kBlockSlack);
     std::copy_n(config_block_.get(), used, bigger.get());
     config_block_ = std::move(bigger);
     config_block_size_ = want;
@@ -116,59 +208,77 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
     if (*got == 0) break;
     used += *got;
   }
+  std::fill_n(config_block_.get() + used, kBlockSlack, ' ');
   // A trailing piece shorter than a record is not read.
   const size_t records = used / store::kNetConfigRecordLength;
-  auto field_of = [this](size_t record) {
-    return config_block_.get() + record * store::kNetConfigRecordLength +
-           kAreaTextOffset;
-  };
+  using store::name_key::Load64;
   config.lengths.resize(records);
-  size_t kept = 0;
-  for (size_t r = 0; r < records; ++r) {
-    const char* const field = field_of(r);
-    size_t length = kAreaTextLength;
-    while (length >= 8 &&
-           store::name_key::Load64(field + length - 8) == kSpaces)
-      length -= 8;
-    while (length > 0 && field[length - 1] == ' ') --length;
-    config.lengths[r] = static_cast<uint8_t>(length);
-    kept += length;
+  // Each field is copied whole and the next one written over its trailing
+  // spaces.
+  if (fields_block_size_ < records * kAreaTextLength) {
+    fields_block_size_ = records * kAreaTextLength;
+    fields_block_ = std::make_unique_for_overwrite<char[]>(fields_block_size_);
   }
-  config.fields.clear();
-  config.fields.reserve(kept);
-  config.new_words.clear();
-  auto name_of = [this](size_t word) { return std::string_view(words_[word]); };
+  char* const fields = fields_block_.get();
+  size_t kept = 0;
+  KnownWords::View known = known_words_.Look(words_);
+  const size_t first_word = words_.size();
   for (size_t r = 0; r < records; ++r) {
-    const char* const field = field_of(r);
-    const size_t length = config.lengths[r];
-    config.fields.append(field, length);
-    for (size_t at = 0; at < length;) {
-      if (field[at] == ' ') {
-        ++at;
-        continue;
+    const char* const field = config_block_.get() +
+                              r * store::kNetConfigRecordLength +
+                              kAreaTextOffset;
+    FieldBits bits(field);
+    const size_t length = bits.KeptLength();
+    config.lengths[r] = static_cast<uint8_t>(length);
+    std::memcpy(fields + kept, field, kAreaTextLength);
+    kept += length;
+    // Each run of set bits is a word; eight bytes after it are in the block
+    // or its slack.
+    auto add = [this, &known](const char* word, size_t word_size) {
+      const uint64_t head =
+          Load64(word) & kHeadMasks[std::min<size_t>(word_size, 8)];
+      const auto bytes = static_cast<uint32_t>(word_size);
+      if (!known.Has(word, bytes, head)) {
+        AddWord(word, bytes, head);
+        known = known_words_.Look(words_);
       }
-      const size_t end = NextSpace(field, at + 1, length);
-      const std::string_view word(field + at, end - at);
-      at = end;
-      ShortWord* known = nullptr;
-      if (word.size() <= 8) {
-        const uint64_t bytes =
-            store::name_key::PartialWord(word.data(), word.size());
-        known = &short_words_[((bytes ^ word.size()) * kShortWordSeed) >>
-                              (64 - kShortWordBits)];
-        if (known->bytes == bytes && known->size == word.size()) continue;
-        *known = ShortWord{bytes, word.size()};
+    };
+    while (bits.low != 0) {
+      const Run run(bits.low);
+      size_t end = run.end;
+      // A word that goes on past byte 63.
+      if (end == 64) {
+        end += static_cast<size_t>(std::countr_one(bits.high));
+        bits.high &= bits.high + 1;
       }
-      const store::NameKey key(word);
-      if (word_index_.Find(key, word, name_of) == store::NameIndex::kNone) {
-        word_index_.Insert(key, words_.size());
-        words_.emplace_back(word);
-        config.new_words.append(word).push_back(' ');
-      }
+      add(field + run.start, end - run.start);
+    }
+    while (bits.high != 0) {
+      const Run run(bits.high);
+      add(field + 64 + run.start, run.end - run.start);
     }
   }
-  config.new_words.shrink_to_fit();
+  config.fields.assign(fields, kept);
+  config.words_end = words_.size();
+  config.pairs = BytePairs(std::string_view(words_).substr(first_word));
   return platform::Status::Ok();
+}
+
+void NetworkLookup::AddWord(const char* word, uint32_t size, uint64_t head) {
+  const auto at = static_cast<uint32_t>(words_.size());
+  words_.append(word, size).push_back(' ');
+  known_words_.Insert(size, head, words_, at);
+}
+
+NetworkLookup::BytePairs::BytePairs(std::string_view text) {
+  int bits = 6;
+  while (bits < 16 && size_t{1} << bits < 8 * text.size()) ++bits;
+  shift_ = 32 - bits;
+  bits_.resize(size_t{1} << (bits - 6));
+  for (size_t at = 1; at < text.size(); ++at) {
+    const uint32_t bit = Hash(text[at - 1], text[at]) >> shift_;
+    bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
 }
 
 bool NetworkLookup::MayHaveNetConfig(int number) {
@@ -192,12 +302,15 @@ std::string NetworkLookup::NetFilePath(std::string_view area) const {
 platform::Status NetworkLookup::ReachNetConfig(int number) {
   NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
   if (config.reached) return platform::Status::Ok();
+  auto reached = [this, &config] {
+    config.reached = true;
+    config.words_end = words_.size();
+    ++reached_files_;
+    return platform::Status::Ok();
+  };
   // A file the listing does not hold in any letter case is missing, and
   // passed over without a look.
-  if (!MayHaveNetConfig(number)) {
-    config.reached = true;
-    return platform::Status::Ok();
-  }
+  if (!MayHaveNetConfig(number)) return reached();
   const std::string path = NetConfigPath(number);
   // Opened first: the open file tells its size. Only a file that cannot be
   // opened, or does not tell, is looked at by its name.
@@ -207,10 +320,7 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
   if (!size) {
     auto named = fs_.FileSize(path);
     if (!named) return named.error();
-    if (!named->has_value()) {
-      config.reached = true;  // gone since the listing
-      return platform::Status::Ok();
-    }
+    if (!named->has_value()) return reached();  // gone since the listing
     if (**named != 0 && !file) return file.error();
     size = **named;
   }
@@ -223,8 +333,26 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
              !loaded) {
     return loaded;
   }
-  config.reached = true;
-  return platform::Status::Ok();
+  return reached();
+}
+
+int NetworkLookup::NetworkOfWordsAt(size_t at) const {
+  const auto reached = net_configs_.begin() + reached_files_;
+  const auto holder = std::partition_point(
+      net_configs_.begin(), reached,
+      [at](const NetConfig& config) { return config.words_end <= at; });
+  return static_cast<int>(holder - net_configs_.begin()) + 1;
+}
+
+uint32_t NetworkLookup::WordAt(std::string_view area) const {
+  if (area.size() > kAreaTextLength) return KnownWords::kNone;
+  // Looked up as the fields are: with eight readable bytes after it.
+  char word[kAreaTextLength + 8]{};
+  std::copy(area.begin(), area.end(), word);
+  const uint64_t head = store::name_key::Load64(word) &
+                        kHeadMasks[std::min<size_t>(area.size(), 8)];
+  return known_words_.Look(words_).Find(
+      word, static_cast<uint32_t>(area.size()), head);
 }
 
 platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
@@ -233,12 +361,43 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
     return known->second;
   }
   std::optional<int> network;
-  for (int number = 1; number <= kLastNetConfig && !network; ++number) {
-    if (platform::Status reached = ReachNetConfig(number); !reached) {
-      return reached.error();
+  if (area.empty() || area.find(' ') != std::string_view::npos) {
+    // Any field holds the empty name; a name with a space may reach into a
+    // field's trailing spaces: each field is searched whole.
+    for (int number = 1; number <= kLastNetConfig && !network; ++number) {
+      if (platform::Status reached = ReachNetConfig(number); !reached) {
+        return reached.error();
+      }
+      const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
+      if (area.empty() ? !config.lengths.empty() : config.FieldNames(area))
+        network = number;
     }
-    const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
-    if (config.Names(area)) network = number;
+  } else {
+    // A name without a space stands in a field only inside one of its
+    // words, and the first file to have that word has it among its words in
+    // words_. Only a file whose words hold every pair of adjacent bytes of
+    // the name can, and none after the first to have the name as a word.
+    std::vector<uint32_t> pairs;
+    for (size_t at = 1; at < area.size(); ++at)
+      pairs.push_back(BytePairs::Hash(area[at - 1], area[at]));
+    const uint32_t word_at = WordAt(area);
+    const int last =
+        word_at == KnownWords::kNone ? 0 : NetworkOfWordsAt(word_at);
+    size_t begin = 0;
+    for (int number = 1;
+         number <= (last != 0 ? last : kLastNetConfig) && !network; ++number) {
+      if (platform::Status reached = ReachNetConfig(number); !reached) {
+        return reached.error();
+      }
+      const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
+      if (number == last ||
+          (config.pairs.MayHold(pairs) &&
+           memmem(words_.data() + begin, config.words_end - begin, area.data(),
+                  area.size()) != nullptr)) {
+        network = number;
+      }
+      begin = config.words_end;
+    }
   }
   area_networks_.emplace(std::string(area), network);
   return network;

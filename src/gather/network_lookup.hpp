@@ -59,21 +59,90 @@ class NetworkLookup {
   using NameMap =
       std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
+  // Which pairs of adjacent bytes a text holds: a bit for each pair's hash,
+  // in a set of about eight bits for each byte of the text.
+  class BytePairs {
+   public:
+    static uint32_t Hash(char first, char second) {
+      return (static_cast<uint32_t>(static_cast<unsigned char>(first)) << 8 |
+              static_cast<unsigned char>(second)) *
+             0x9E3779B1U;
+    }
+    explicit BytePairs(std::string_view text = {});
+    // Whether the text may hold every pair whose Hash is in `hashes`.
+    bool MayHold(const std::vector<uint32_t>& hashes) const {
+      for (const uint32_t hash : hashes) {
+        const uint32_t bit = hash >> shift_;
+        if ((bits_[bit / 64] >> (bit % 64) & 1) == 0) return false;
+      }
+      return true;
+    }
+
+   private:
+    std::vector<uint64_t> bits_;
+    int shift_ = 0;
+  };
+
   // The AreaText fields of one configuration file; nothing until reached.
   // Most areas hold no space, and such an area stands in a field only
-  // inside one of its words: those are kept once, in the lowest file that
-  // has them, so that a lookup reads a few KiB instead of every record.
+  // inside one of its words: those are kept once, in words_, after the
+  // words of the lower files, so that a lookup searches a few KiB instead
+  // of every record.
   struct NetConfig {
     bool reached = false;
-    // The words (runs of bytes other than spaces) of the fields that no
-    // lower file has, each followed by a space.
-    std::string new_words;
+    // Where the words that this file adds to words_ end, and their pairs.
+    size_t words_end = 0;
+    BytePairs pairs;
     // Each record's field without its trailing spaces, and its length.
     std::string fields;
     std::vector<uint8_t> lengths;
 
-    // Whether a field contains `area`.
-    bool Names(std::string_view area) const;
+    // Whether a field, trailing spaces included, contains `area`.
+    bool FieldNames(std::string_view area) const;
+  };
+
+  // The words in words_, each once: open addressing over slots that hold a
+  // word's first eight bytes, its length and where it is in words_.
+  class KnownWords {
+   public:
+    struct Slot {
+      uint64_t head = 0;
+      uint32_t size = 0;  // 0: free
+      uint32_t at = 0;
+    };
+    // The slots as they stand, to look words up without a look at the
+    // object in between.
+    struct View {
+      const Slot* slots;
+      size_t mask;
+      int shift;
+      const char* text;
+      // Whether the `size` bytes at `word`, of which `head` holds the first
+      // eight (zero-padded), are known.
+      bool Has(const char* word, uint32_t size, uint64_t head) const {
+        return Find(word, size, head) != kNone;
+      }
+      // Where in the text the word is, or kNone.
+      uint32_t Find(const char* word, uint32_t size, uint64_t head) const;
+    };
+
+    KnownWords() { Allocate(kInitialBits); }
+    static constexpr uint32_t kNone = ~uint32_t{0};
+    View Look(const std::string& text) const {
+      return View{slots_.get(), (size_t{1} << bits_) - 1, 64 - bits_,
+                  text.data()};
+    }
+    // Makes a word known that is not: the `size` bytes at `at` in `text`,
+    // `head` their first eight.
+    void Insert(uint32_t size, uint64_t head, const std::string& text,
+                uint32_t at);
+
+   private:
+    static constexpr int kInitialBits = 11;
+    void Allocate(int bits);
+    std::unique_ptr<Slot[]> slots_;  // 2^bits_ of them, at most half used
+    int bits_ = 0;
+    size_t used_ = 0;
   };
 
   std::string NetConfigPath(int number) const;
@@ -85,7 +154,13 @@ class NetworkLookup {
                                                uint64_t size,
                                                NetConfig& config);
   std::string NetFilePath(std::string_view area) const;
+  // Appends a word met for the first time to words_ and makes it known.
+  void AddWord(const char* word, uint32_t size, uint64_t head);
   [[nodiscard]] platform::Status ReachNetConfig(int number);
+  // The file whose words in words_ hold position `at`, of those reached.
+  int NetworkOfWordsAt(size_t at) const;
+  // Where `area` is in words_ as a whole word, or KnownWords::kNone.
+  uint32_t WordAt(std::string_view area) const;
   [[nodiscard]] platform::Result<std::optional<std::string>> ConfirmFromFile(
       std::string_view area);
   [[nodiscard]] platform::Status LoadNetworkList();
@@ -94,19 +169,18 @@ class NetworkLookup {
   std::string data_directory_;
   std::string area_directory_;
   std::array<NetConfig, kLastNetConfig> net_configs_;
-  // Every word of the files reached so far, once.
-  std::vector<std::string> words_;
-  store::NameIndex word_index_;
-  // Words of up to eight bytes known to be in words_, by their bytes: the
-  // fields of a file mostly repeat a few short words.
-  struct ShortWord {
-    uint64_t bytes = 0;
-    size_t size = 0;  // 0: none
-  };
-  std::array<ShortWord, 512> short_words_{};
+  // Files are reached in order: 1 to this.
+  int reached_files_ = 0;
+  // The words of the fields of the files reached so far, each once and
+  // followed by a space, in the order of the files that first have them.
+  std::string words_;
+  KnownWords known_words_;
   // The reading block of the configuration files, one for all of them.
   std::unique_ptr<char[]> config_block_;
   size_t config_block_size_ = 0;
+  // Where a file's fields are gathered before they are kept.
+  std::unique_ptr<char[]> fields_block_;
+  size_t fields_block_size_ = 0;
   // The names in the data directory, upper-cased, once listed; nothing when
   // it could not be listed (each file is then looked for by its name).
   std::optional<std::vector<std::string>> data_names_;

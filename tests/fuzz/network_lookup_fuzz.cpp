@@ -18,6 +18,19 @@ namespace {
 using zorvikan::gather::test_board::MakePaths;
 using zorvikan::testing::FakeFileSystem;
 
+// The lowest of the three files with a record whose AreaText holds `area`,
+// found the plain way.
+std::optional<int> PlainNetworkOf(const std::vector<std::string_view>& files,
+                                  std::string_view area) {
+  for (size_t n = 0; n < files.size(); ++n) {
+    for (size_t at = 0; at + 92 <= files[n].size(); at += 92) {
+      if (files[n].substr(at + 8, 84).find(area) != std::string_view::npos)
+        return static_cast<int>(n) + 1;
+    }
+  }
+  return std::nullopt;
+}
+
 struct Answer {
   std::optional<int> network;
   std::optional<std::string_view> confirmed;  // a view into the lookup
@@ -49,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto network = lookup.NetworkOfArea(area);
     if (!network) __builtin_trap();  // a lookup over files that exist
     answer.network = *network;
-    if (answer.network && (*answer.network < 1 || *answer.network > 3))
+    if (answer.network !=
+        PlainNetworkOf({pieces[0], pieces[1], pieces[2]}, area)) {
       __builtin_trap();
+    }
     auto confirmed = lookup.ConfirmedNetwork(area);
     if (confirmed && *confirmed) {
       answer.confirmed = **confirmed;

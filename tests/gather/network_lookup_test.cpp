@@ -98,6 +98,52 @@ TEST_F(NetworkLookupTest, FindsAreasWhoseBytePairsAllOccurInTheFile) {
   }
 }
 
+TEST_F(NetworkLookupTest, WordsSharedByFilesAndWordsInsideLongerOnes) {
+  // dbnetcfg.2 repeats fields of dbnetcfg.1 and adds nothing of its own but
+  // "ZZ"; a word runs from byte 60 to byte 70, past the first 64; a field
+  // is one word of 84 bytes; words of 8, 9 and 17 bytes share their first
+  // eight bytes.
+  const std::string long_word = "L" + std::string(82, 'O') + "NG";
+  fs_.Create("DATA\\dbnetcfg.1",
+             NetConfigRecord("LINUX.DEV FN_CHAT_2 SYSOPS") +
+                 NetConfigRecord(std::string(60, ' ') + "ACROSS_SIXTY") +
+                 NetConfigRecord(long_word.substr(0, 84)));
+  fs_.Create("DATA\\dbnetcfg.2", NetConfigRecord("LINUX.DEV FN_CHAT_2") +
+                                     NetConfigRecord("SYSOPS ZZ"));
+  fs_.Create("DATA\\dbnetcfg.4", NetConfigRecord("LINUX FN_CHAT ABCDEFGH") +
+                                     NetConfigRecord("ABCDEFGHI") +
+                                     NetConfigRecord("ABCDEFGHIJKLMNOPQ Z"));
+  struct Case {
+    std::string area;
+    std::optional<int> network;
+  } cases[] = {
+      // Whole words of dbnetcfg.4 that stand inside longer ones of
+      // dbnetcfg.1.
+      {"LINUX", 1},
+      {"FN_CHAT", 1},
+      {"SYSOP", 1},
+      {"ZZ", 2},
+      {"Z", 2},
+      {"ACROSS_SIXTY", 1},
+      {"CROSS_SIXT", 1},
+      {"ACROSS_SIXTYY", std::nullopt},
+      {long_word.substr(0, 84), 1},
+      {long_word.substr(1, 83), 1},
+      {long_word, std::nullopt},
+      {"ABCDEFGH", 4},
+      {"ABCDEFGHI", 4},
+      {"ABCDEFGHIJ", 4},
+      {"ABCDEFGHIJKLMNOPQ", 4},
+      {"ABCDEFGHIJKLMNOPR", std::nullopt},
+      {"BCDEFGHIJKLMNOPQ", 4},
+      {"linux", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    EXPECT_EQ(NetworkOf(c.area), c.network);
+  }
+}
+
 TEST_F(NetworkLookupTest, NamesWithSpacesReachIntoTheTrailingSpaces) {
   // A field without a space, a name with spaces inside and at its end, and
   // a field of one short word: its trailing spaces are part of the field.
