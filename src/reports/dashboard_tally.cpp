@@ -1,14 +1,12 @@
 // Summing the dashboard's numbers: each statistics file is read once, in
-// parts on threads of their own, into compact sums per name and per network
-// and day; the rankings then come out of the report's own row selection.
+// slices taken by threads of their own, into the report's table of stored
+// name fields (with two more sums for "gone quiet") and counts per network
+// and day; the rankings then come out in the report's order.
 #include "reports/dashboard_tally.hpp"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -21,7 +19,8 @@
 #include <vector>
 
 #include "platform/worker_pool.hpp"
-#include "store/name_key.hpp"
+#include "reports/slice_sums.hpp"
+#include "reports/stored_key_table.hpp"
 #include "store/types.hpp"
 
 namespace zorvikan::reports {
@@ -36,286 +35,192 @@ struct DayColumns {
   int64_t quiet_first = 0;  // the first of the quiet days
 };
 
-// A record's name field and NetworkId as stored, padding and all, in words:
-// a key made with a few loads and compared without trimming. A name stored
-// padded in more than one way (leading spaces, " 4" and "4 ") has more than
-// one such key; they become one row once the file is summed.
-template <size_t kNameBytes>
-struct StoredKey {
-  static constexpr size_t kNameWords = (kNameBytes + 7) / 8;
-  static constexpr size_t kWords = kNameWords + 1;
-  std::array<uint64_t, kWords> words;  // the name, then the network
-
-  [[gnu::always_inline]] static StoredKey Of(const AnyTally& t) {
-    using store::name_key::Load32;
-    using store::name_key::Load64;
-    StoredKey key;
-    const char* name = t.name_field.data();
-    for (size_t w = 0; w < kNameBytes / 8; ++w)
-      key.words[w] = Load64(name + 8 * w);
-    if constexpr (kNameBytes % 8 != 0) {
-      static_assert(kNameBytes % 8 == 4);
-      key.words[kNameBytes / 8] = Load32(name + kNameBytes - 4);
-    }
-    key.words[kNameWords] =
-        static_cast<unsigned char>(t.network[0]) |
-        static_cast<unsigned>(static_cast<unsigned char>(t.network[1])) << 8;
-    return key;
-  }
-
-  // The words folded into two, each turned by its place, and those two
-  // multiplied: one multiplication a key.
-  [[gnu::always_inline]] uint64_t Hash() const {
-    uint64_t a = store::name_key::kSeed0;
-    uint64_t b = store::name_key::kSeed1;
-    for (size_t w = 0; w < kWords; ++w) {
-      const uint64_t turned = std::rotl(words[w], static_cast<int>(w / 2 * 21));
-      (w % 2 == 0 ? a : b) ^= turned;
-    }
-    return store::name_key::Fold(a, b);
-  }
-
-  [[gnu::always_inline]] bool Same(const StoredKey& other) const {
-    uint64_t differ = 0;
-    for (size_t w = 0; w < kWords; ++w) differ |= words[w] ^ other.words[w];
-    return differ == 0;
-  }
-
-  // The name field's bytes as stored.
-  std::string_view Field(std::array<char, kNameBytes>& bytes) const {
-    std::memcpy(bytes.data(), words.data(), kNameBytes);
-    return {bytes.data(), kNameBytes};
-  }
-  std::array<char, 2> Network() const {
-    return {static_cast<char>(words.back() & 0xFF),
-            static_cast<char>(words.back() >> 8 & 0xFF)};
-  }
-
-  // The key of the same name and network stored as most are: the name
-  // left-justified, the id as in "4 ".
-  StoredKey Justified() const {
-    if ((words[0] & 0xFF) != ' ' && (words.back() & 0xFF) != ' ') return *this;
-    std::array<char, kNameBytes> field;
-    const std::string_view name = store::TrimPaddedField(Field(field));
-    std::array<char, sizeof(words)> bytes;
-    std::memcpy(bytes.data(), words.data(), bytes.size());
-    std::memset(bytes.data(), ' ', kNameBytes);
-    std::memcpy(bytes.data(), name.data(), name.size());
-    const std::array<char, 2> network = NormalNetwork(Network());
-    bytes[8 * kNameWords] = network[0];
-    bytes[8 * kNameWords + 1] = network[1];
-    StoredKey key;
-    std::memcpy(key.words.data(), bytes.data(), bytes.size());
-    return key;
-  }
-};
-
-// What a file adds up for one stored key.
-template <size_t kNameBytes>
-struct StoredRow {
-  StoredKey<kNameBytes> key;
-  int64_t count;     // over the range
-  int64_t early;     // in the first half
-  int64_t late;      // in the quiet days
-  int16_t last_day;  // the last day it has a record on, or 0
-  uint16_t network;  // its network's place in the daily sums
-  bool used;         // false: a free slot
-};
-
-// The sums of one part of one file: a row per stored key, held in the
-// slots of an open-addressing table so that a record touches one place,
-// and for the messages in and out one count per network and day of the
-// range. Records wait in a short queue while the slots they need are
-// fetched from memory, the next ones' fetches overlapping.
-template <size_t kNameBytes>
-class PartSums {
+// The messages of each network by day, for a part of a file: a row of days
+// per NetworkId as stored, found through a few cached places so that a
+// record costs one load and one add.
+class NetworkDays {
  public:
-  using Key = StoredKey<kNameBytes>;
-  using Row = StoredRow<kNameBytes>;
+  explicit NetworkDays(size_t days) : days_(days) {}
 
-  PartSums(const DayColumns& days, bool daily)
-      : days_(days),
-        daily_(daily),
-        day_count_(static_cast<size_t>(days.range.Days())),
-        rows_(kInitialSlots, Row{}) {}
-
-  // Adds a record whose day is in the range.
-  [[gnu::always_inline]] void Add(const AnyTally& t) {
-    Waiting& waiting = queue_[queued_];
-    waiting.key = Key::Of(t);
-    waiting.hash = waiting.key.Hash();
-    waiting.day = t.day;
-    waiting.count = t.count;
-    Fetch(waiting.hash);
-    if (++queued_ == kQueue) Flush();
+  [[gnu::always_inline]] void Add(uint16_t network, size_t day, int64_t count) {
+    const uint64_t cached = cache_[Place(network)];
+    const size_t row = (cached >> 32) == network + 1u
+                           ? static_cast<size_t>(cached & 0xFFFF'FFFF)
+                           : Row(network);
+    counts_[row * days_ + day] += count;
   }
 
-  // Sums the records still waiting.
-  void Flush() {
-    for (size_t i = 0; i < queued_; ++i) Count(queue_[i]);
-    queued_ = 0;
-  }
-
-  // Adds what the sums of another part of the same file hold, justified.
-  void Merge(const PartSums& other) {
-    AddRows(other.rows_, other.padded_otherwise_);
-    for (size_t n = 0; n < other.networks_.size(); ++n) {
-      const size_t at = NetworkSlot(other.networks_[n]) * day_count_;
-      const int64_t* from = other.Daily(n);
-      for (size_t day = 0; day < day_count_; ++day)
-        traffic_[at + day] += from[day];
+  // Adds another part's counts.
+  void Merge(const NetworkDays& other) {
+    for (size_t from = 0; from < other.ids_.size(); ++from) {
+      const size_t row = Row(other.ids_[from]);  // may grow counts_
+      int64_t* into = counts_.data() + row * days_;
+      const int64_t* added = other.Daily(from);
+      for (size_t day = 0; day < days_; ++day) into[day] += added[day];
     }
   }
 
-  // Joins the rows of names stored padded otherwise (" 4", spaces before
-  // the name) into the rows of the same names stored justified, so that
-  // every row is a network and name of its own.
-  void Justify() {
-    if (!padded_otherwise_) return;
-    std::vector<Row> stored(rows_.size(), Row{});
-    stored.swap(rows_);
-    used_ = 0;
-    padded_otherwise_ = false;
-    AddRows(stored, true);
-  }
-
-  const std::vector<Row>& rows() const { return rows_; }
-  size_t day_count() const { return day_count_; }
-  size_t size() const { return used_; }
-  // Networks met, as their two normalised bytes.
-  const std::vector<std::array<char, 2>>& networks() const { return networks_; }
-  // The daily counts of networks()[network], one per day of the range.
-  const int64_t* Daily(size_t network) const {
-    return traffic_.data() + network * day_count_;
+  size_t days() const { return days_; }
+  // The NetworkIds met, their two bytes as one number, as stored.
+  const std::vector<uint16_t>& ids() const { return ids_; }
+  const int64_t* Daily(size_t row) const {
+    return counts_.data() + row * days_;
   }
 
  private:
-  static constexpr size_t kQueue = 16;
-  static constexpr size_t kInitialSlots = 64;
+  static constexpr size_t kPlaces = 64;
 
-  struct Waiting {
-    Key key;
-    uint64_t hash;
-    int16_t day;
-    int16_t count;
-  };
-
-  size_t Mask() const { return rows_.size() - 1; }
-
-  // Adds `rows` of another table, their keys justified if `justify`. The
-  // rows wait too while their slots here are fetched.
-  void AddRows(const std::vector<Row>& rows, bool justify) {
-    struct Moving {
-      Key key;
-      uint64_t hash;
-      const Row* row;
-    };
-    std::array<Moving, kQueue> waiting;
-    size_t queued = 0;
-    const auto add = [&] {
-      for (size_t i = 0; i < queued; ++i) {
-        const Row& row = *waiting[i].row;
-        Row& into = Find(waiting[i].key, waiting[i].hash);
-        into.count += row.count;
-        into.early += row.early;
-        into.late += row.late;
-        into.last_day = std::max(into.last_day, row.last_day);
-      }
-      queued = 0;
-    };
-    for (const Row& row : rows) {
-      if (!row.used) continue;
-      Moving& moving = waiting[queued++];
-      moving.key = justify ? row.key.Justified() : row.key;
-      moving.hash = moving.key.Hash();
-      moving.row = &row;
-      Fetch(moving.hash);
-      if (queued == kQueue) add();
-    }
-    add();
+  static size_t Place(uint16_t network) {
+    return (network * 40503u >> 10) & (kPlaces - 1);
   }
 
-  // Starts fetching the slot a key of this hash goes to.
-  [[gnu::always_inline]] void Fetch(uint64_t hash) const {
-    const Row* slot = &rows_[hash & Mask()];
-    __builtin_prefetch(slot, 1);
-    if constexpr (sizeof(Row) > 64)
-      __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
-  }
-
-  [[gnu::always_inline]] void Count(const Waiting& t) {
-    Row& row = Find(t.key, t.hash);
-    row.count += t.count;
-    row.last_day = std::max(row.last_day, t.day);
-    if (days_.quiet) {
-      if (t.day <= days_.early_last) {
-        row.early += t.count;
-      } else if (t.day >= days_.quiet_first) {
-        row.late += t.count;
-      }
+  [[gnu::noinline]] size_t Row(uint16_t network) {
+    size_t row = 0;
+    while (row < ids_.size() && ids_[row] != network) ++row;
+    if (row == ids_.size()) {
+      counts_.resize((ids_.size() + 1) * days_, 0);
+      ids_.push_back(network);
     }
-    if (daily_) {
-      traffic_[row.network * day_count_ +
-               static_cast<size_t>(t.day - days_.range.first)] += t.count;
-    }
-  }
-
-  [[gnu::always_inline]] Row& Find(const Key& key, uint64_t hash) {
-    for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
-      Row& row = rows_[at];
-      if (!row.used) return Insert(key, hash);
-      if (row.key.Same(key)) [[likely]]
-        return row;
-    }
-  }
-
-  // A key met for the first time; the slots double when half are used.
-  [[gnu::noinline]] Row& Insert(const Key& key, uint64_t hash) {
-    if (4 * (used_ + 1) > 3 * rows_.size()) Grow();
-    size_t at = hash & Mask();
-    while (rows_[at].used) at = (at + 1) & Mask();
-    Row& row = rows_[at];
-    row.key = key;
-    row.used = true;
-    padded_otherwise_ = padded_otherwise_ || !key.Justified().Same(key);
-    if (daily_)
-      row.network =
-          static_cast<uint16_t>(NetworkSlot(NormalNetwork(key.Network())));
-    ++used_;
+    cache_[Place(network)] = (uint64_t{network} + 1) << 32 | row;
     return row;
   }
 
-  void Grow() {
-    std::vector<Row> old(rows_.size() * 2, Row{});
-    old.swap(rows_);
-    for (const Row& row : old) {
-      if (!row.used) continue;
-      size_t at = row.key.Hash() & Mask();
-      while (rows_[at].used) at = (at + 1) & Mask();
-      rows_[at] = row;
-    }
-  }
-
-  size_t NetworkSlot(const std::array<char, 2>& network) {
-    for (size_t slot = 0; slot < networks_.size(); ++slot) {
-      if (networks_[slot] == network) return slot;
-    }
-    networks_.push_back(network);
-    traffic_.resize(networks_.size() * day_count_, 0);
-    return networks_.size() - 1;
-  }
-
-  DayColumns days_;
-  bool daily_;
-  size_t day_count_;
-  std::vector<Row> rows_;  // a power of two in size, at most half used
-  size_t used_ = 0;
-  bool padded_otherwise_ = false;  // a key is not Justified()
-  std::array<Waiting, kQueue> queue_{};
-  size_t queued_ = 0;
-  std::vector<std::array<char, 2>> networks_;
-  std::vector<int64_t> traffic_;  // networks_ by days, a row per network
+  size_t days_;
+  std::array<uint64_t, kPlaces> cache_{};  // (id + 1) << 32 | row; 0: none
+  std::vector<uint16_t> ids_;
+  std::vector<int64_t> counts_;  // ids_ by days_
 };
+
+// What the page sums per record, and where.
+struct PagePlan {
+  DayColumns days;
+  bool daily = false;  // the messages in and out, by network and day
+};
+
+// The sums of one part of one file: an entry per stored name field and
+// NetworkId with its count and last day, and when the range is long enough
+// its first half's and its quiet days' counts as two more sums; and the
+// daily counts per network.
+template <typename Layout>
+struct PartSums {
+  explicit PartSums(const PagePlan& plan)
+      : table(plan.days.quiet ? 2 : 0),
+        daily(static_cast<size_t>(plan.days.range.Days())) {}
+
+  void Merge(const PartSums& other) {
+    table.Merge(other.table);
+    daily.Merge(other.daily);
+  }
+
+  StoredKeyTable<Layout> table;
+  NetworkDays daily;
+};
+
+// A record's NetworkId as stored, its two bytes as one number.
+template <typename Layout>
+[[gnu::always_inline]] inline uint16_t NetworkBytes(const char* record) {
+  return static_cast<uint16_t>(
+      stored_key::Load16(record + Layout::kRecordLength - 2));
+}
+
+// Records a loop looks at ahead of the one it sums: the index slots of
+// those kAhead to 2 * kAhead records ahead are fetched, and the entries of
+// those up to kAhead ahead, so that a record seldom waits for memory.
+constexpr size_t kAhead = 8;
+// Records picked at a time (those of the range and the networks asked for).
+constexpr size_t kPicked = 1024;
+
+// Sums a block of `records` records, the first of them record `number` + 1.
+template <typename Layout, bool kEvery, bool kQuiet, bool kDaily>
+void SumRecords(PartSums<Layout>& sums, const char* bytes, size_t records,
+                uint64_t number, const PagePlan& plan,
+                const NetworkFilter& networks) {
+  using Table = StoredKeyTable<Layout>;
+  Table& table = sums.table;
+  const int64_t first = plan.days.range.first;
+  const int64_t last = plan.days.range.last;
+  const int64_t early_last = plan.days.early_last;
+  const int64_t quiet_first = plan.days.quiet_first;
+  std::array<uint16_t, kPicked> picked;
+  constexpr size_t kRing = 4 * kAhead;
+  std::array<uint64_t, kRing> hashes;
+  for (size_t from = 0; from < records; from += kPicked) {
+    const char* chunk = bytes + from * Layout::kRecordLength;
+    const size_t size = std::min(kPicked, records - from);
+    size_t count = 0;
+    for (size_t i = 0; i < size; ++i) {
+      const char* record = chunk + i * Layout::kRecordLength;
+      const int16_t day = Layout::Day(record);
+      if (day < first || day > last) continue;
+      if (!kEvery && !networks(Layout::Network(record))) continue;
+      picked[count++] = static_cast<uint16_t>(i);
+    }
+    const auto record_at = [&](size_t j) {
+      return chunk + picked[j] * size_t{Layout::kRecordLength};
+    };
+    for (size_t j = 0; j < std::min(count, 2 * kAhead); ++j) {
+      hashes[j] = Table::HashOf(record_at(j));
+      table.FetchSlot(hashes[j]);
+    }
+    for (size_t j = 0; j < std::min(count, kAhead); ++j)
+      table.FetchEntry(hashes[j]);
+    for (size_t j = 0; j < count; ++j) {
+      if (j + 2 * kAhead < count) {
+        const uint64_t ahead = Table::HashOf(record_at(j + 2 * kAhead));
+        hashes[(j + 2 * kAhead) % kRing] = ahead;
+        table.FetchSlot(ahead);
+      }
+      if (j + kAhead < count) table.FetchEntry(hashes[(j + kAhead) % kRing]);
+      const char* record = record_at(j);
+      const int16_t day = Layout::Day(record);
+      const size_t entry = table.FindHashed(record, hashes[j % kRing],
+                                            number + from + picked[j] + 1);
+      const int16_t add = Layout::Count(record);
+      table[entry].last_day = std::max(table[entry].last_day, day);
+      table.Add(entry, add);
+      if constexpr (kQuiet) {
+        int64_t* columns = table.Columns(entry);
+        if (day <= early_last) {
+          columns[0] += add;
+        } else if (day >= quiet_first) {
+          columns[1] += add;
+        }
+      }
+      if constexpr (kDaily) {
+        sums.daily.Add(NetworkBytes<Layout>(record),
+                       static_cast<size_t>(day - first), add);
+      }
+    }
+  }
+}
+
+// The loop for the plan.
+template <typename Layout>
+void SumBlock(PartSums<Layout>& sums, const char* bytes, size_t records,
+              uint64_t number, const PagePlan& plan,
+              const NetworkFilter& networks) {
+  const auto run = [&]<bool kEvery, bool kQuiet, bool kDaily>() {
+    SumRecords<Layout, kEvery, kQuiet, kDaily>(sums, bytes, records, number,
+                                               plan, networks);
+  };
+  const bool every = networks.Every();
+  const bool quiet = plan.days.quiet;
+  if (plan.daily) {
+    if (every) {
+      quiet ? run.template operator()<true, true, true>()
+            : run.template operator()<true, false, true>();
+    } else {
+      quiet ? run.template operator()<false, true, true>()
+            : run.template operator()<false, false, true>();
+    }
+  } else if (every) {
+    quiet ? run.template operator()<true, true, false>()
+          : run.template operator()<true, false, false>();
+  } else {
+    quiet ? run.template operator()<false, true, false>()
+          : run.template operator()<false, false, false>();
+  }
+}
 
 // Threads that sum a file at once: one for a file under a million records;
 // above, the usable CPUs shared between the files that large, at most eight
@@ -353,91 +258,76 @@ struct FileTotals {
   std::vector<std::pair<std::string, std::vector<int64_t>>> networks;
 };
 
-// One file, summed by several threads each into sums of its own, which are
-// merged at the end.
-template <size_t kNameBytes>
-struct FileSums {
-  explicit FileSums(Kind of) : kind(of) {}
-
-  Kind kind;
-  uint64_t records = 0;
-  std::atomic<uint64_t> next_slice{0};
-  std::vector<std::unique_ptr<PartSums<kNameBytes>>> parts;  // a thread's
-  std::vector<platform::Status> statuses;
-  std::vector<char> out_of_memory;
-
-  void Split(size_t threads) {
-    parts.resize(threads);
-    statuses.resize(threads);
-    out_of_memory.assign(threads, 0);
+// The daily counts of the NetworkIds met, those stored padded otherwise
+// joined into one network; a network whose every day sums to 0 is left out,
+// as it has no traffic to show.
+std::vector<std::pair<std::string, std::vector<int64_t>>> NetworksOf(
+    const NetworkDays& daily) {
+  std::vector<std::pair<std::array<char, 2>, std::vector<int64_t>>> joined;
+  for (size_t row = 0; row < daily.ids().size(); ++row) {
+    const uint16_t id = daily.ids()[row];
+    const std::array<char, 2> network = NormalNetwork(
+        {static_cast<char>(id & 0xFF), static_cast<char>(id >> 8)});
+    auto into = std::find_if(joined.begin(), joined.end(),
+                             [&](const auto& j) { return j.first == network; });
+    if (into == joined.end()) {
+      into = joined.insert(joined.end(),
+                           {network, std::vector<int64_t>(daily.days(), 0)});
+    }
+    const int64_t* counts = daily.Daily(row);
+    for (size_t day = 0; day < daily.days(); ++day)
+      into->second[day] += counts[day];
   }
-
-  // Thread `part`'s share: slices until none is left or one fails.
-  void SumPart(BoardReader& board, const DashboardRequest& request,
-               const DayColumns& days, size_t part) {
-    try {
-      parts[part] =
-          std::make_unique<PartSums<kNameBytes>>(days, kind != Kind::Sources);
-      PartSums<kNameBytes>& sums = *parts[part];
-      const DayRange range = days.range;
-      const auto add = [&](const AnyTally& t) {
-        if (t.day < range.first || t.day > range.last) return;
-        if (!request.networks(t.network)) return;
-        sums.Add(t);
-      };
-      for (;;) {
-        const uint64_t first = kSliceRecords * next_slice.fetch_add(1);
-        if (first >= records && !(first == 0 && records == 0)) break;
-        // The last slice reads on to the end, whatever came meanwhile.
-        const bool last = first + kSliceRecords >= records;
-        statuses[part] = board.StreamPart(
-            kind, first, last ? ~uint64_t{0} : kSliceRecords, add);
-        if (!statuses[part] || last) break;
-      }
-      sums.Flush();
-    } catch (const std::bad_alloc&) {
-      parts[part].reset();
-      out_of_memory[part] = 1;
-    }
+  std::vector<std::pair<std::string, std::vector<int64_t>>> networks;
+  for (auto& [network, counts] : joined) {
+    if (std::all_of(counts.begin(), counts.end(),
+                    [](int64_t count) { return count == 0; }))
+      continue;
+    networks.emplace_back(NetworkText(network), std::move(counts));
   }
+  return networks;
+}
 
-  // The threads' sums together, each name once whatever its padding.
-  // Running out of memory throws.
-  FileTotals Finish() {
-    PartSums<kNameBytes>& sums = *parts[0];
-    sums.Justify();
-    for (size_t part = 1; part < parts.size(); ++part) {
-      sums.Merge(*parts[part]);
-      parts[part].reset();
+// One file summed in parts on threads of their own, and then its rows: the
+// stored fields of one network and name joined into one.
+template <typename Layout>
+platform::Status SumFile(BoardReader& board, Kind kind, uint64_t records,
+                         size_t threads, const PagePlan& plan,
+                         const DashboardRequest& request, FileTotals& totals) {
+  std::vector<std::unique_ptr<PartSums<Layout>>> parts;
+  for (size_t part = 0; part < threads; ++part)
+    parts.push_back(std::make_unique<PartSums<Layout>>(plan));
+  uint64_t read = 0;
+  if (platform::Status s = SumInSlices(
+          board, kind, records, kSliceRecords, request.in_parallel, parts,
+          [&](PartSums<Layout>& sums, const char* bytes, size_t n,
+              uint64_t number) {
+            SumBlock(sums, bytes, n, number, plan, request.networks);
+          },
+          read);
+      !s)
+    return s;
+  const PartSums<Layout>& sums = *parts[0];
+  const size_t columns = plan.days.quiet ? 2 : 0;
+  StoredKeyTable<Layout> rows(columns);
+  rows.Reserve(sums.table.size());
+  rows.Merge(sums.table, JoinedKeyOf<Layout>);
+  totals.rows.reserve(rows.size());
+  for (size_t entry = 0; entry < rows.size(); ++entry) {
+    const char* key = rows[entry].key;
+    NameRow& row = totals.rows.emplace_back();
+    row.network = NetworkText(Layout::NetworkField(key));
+    row.name = std::string(store::TrimPaddedField(Layout::NameField(key)));
+    row.count = rows.Count(entry);
+    if (columns > 0) {
+      row.early = rows.Columns(entry)[0];
+      row.late = rows.Columns(entry)[1];
     }
-    FileTotals totals;
-    totals.rows.reserve(sums.size());
-    std::array<char, kNameBytes> field;
-    for (const StoredRow<kNameBytes>& stored : sums.rows()) {
-      if (!stored.used) continue;
-      NameRow& row = totals.rows.emplace_back();
-      row.network = NetworkText(stored.key.Network());
-      row.name = std::string(store::TrimPaddedField(stored.key.Field(field)));
-      row.count = stored.count;
-      row.early = stored.early;
-      row.late = stored.late;
-      row.last_day = stored.last_day;
-    }
-    // A network is shown where its traffic is: one whose every day sums to
-    // 0 is left out.
-    for (size_t n = 0; n < sums.networks().size(); ++n) {
-      const int64_t* daily = sums.Daily(n);
-      if (std::all_of(daily, daily + sums.day_count(),
-                      [](int64_t count) { return count == 0; }))
-        continue;
-      totals.networks.emplace_back(
-          NetworkText(sums.networks()[n]),
-          std::vector<int64_t>(daily, daily + sums.day_count()));
-    }
-    parts[0].reset();
-    return totals;
+    row.last_day = rows[entry].last_day;
   }
-};
+  if (plan.daily) totals.networks = NetworksOf(sums.daily);
+  return platform::Status::Ok();
+}
 
 struct KindTally {
   DashboardRanking ranking;
@@ -565,64 +455,44 @@ platform::Result<DashboardModel> TallyDashboard(
     days.quiet_first = quiet->columns.back().first;
   }
 
-  // The three files are independent: each is read once, every part of
-  // each at once, the usable CPUs shared between the large ones.
-  FileSums<40> areas(Kind::Areas);
-  FileSums<20> sources(Kind::Sources);
-  FileSums<40> destinations(Kind::Destinations);
+  // The three files are independent: each is read once, on a thread of its
+  // own, and in parts on more when large, the usable CPUs shared between the
+  // large ones; each is then joined and ranked on its thread.
+  std::array<uint64_t, 3> records{};
   for (Kind kind : AllKinds()) {
-    platform::Result<uint64_t> records = board.RecordCount(kind);
-    if (!records) return records.error();
-    (kind == Kind::Areas     ? areas.records
-     : kind == Kind::Sources ? sources.records
-                             : destinations.records) = *records;
+    platform::Result<uint64_t> count = board.RecordCount(kind);
+    if (!count) return count.error();
+    records[static_cast<size_t>(kind)] = *count;
   }
   constexpr uint64_t kLargeFile = 1'000'000;
-  const size_t large_files = (areas.records >= kLargeFile ? 1 : 0) +
-                             (sources.records >= kLargeFile ? 1 : 0) +
-                             (destinations.records >= kLargeFile ? 1 : 0);
-  std::vector<std::function<void()>> tasks;
-  try {
-    const auto split = [&](auto& file) {
-      file.Split(ThreadsFor(file.records, request.threads, large_files));
-      for (size_t part = 0; part < file.parts.size(); ++part) {
-        tasks.emplace_back([&file, &board, &request, &days, part] {
-          file.SumPart(board, request, days, part);
-        });
-      }
-    };
-    split(areas);
-    split(sources);
-    split(destinations);
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory(board, Kind::Areas);
-  }
-  RunAtOnce(tasks, request.in_parallel);
-
-  // Each file's sums are merged and ranked on a thread of its own too.
+  const auto large_files = static_cast<size_t>(
+      std::count_if(records.begin(), records.end(),
+                    [](uint64_t count) { return count >= kLargeFile; }));
   std::array<FileTotals, 3> totals;
   std::array<KindTally, 3> tallies;
   std::array<platform::Status, 3> finished;
-  const auto finish = [&](auto& file, size_t k) {
-    for (size_t part = 0; part < file.parts.size(); ++part) {
-      if (file.out_of_memory[part] != 0) {
-        finished[k] = OutOfMemory(board, file.kind);
-        return;
-      }
-      if (!file.statuses[part]) {
-        finished[k] = file.statuses[part];
-        return;
-      }
-    }
+  const auto tally = [&](Kind kind) {
+    const auto k = static_cast<size_t>(kind);
+    PagePlan plan;
+    plan.days = days;
+    plan.daily = kind != Kind::Sources;
+    const size_t threads = ThreadsFor(records[k], request.threads, large_files);
     try {
-      totals[k] = file.Finish();
-      tallies[k] = RankKind(file.kind, totals[k].rows, days, request);
+      finished[k] =
+          kind == Kind::Sources
+              ? SumFile<SourceRecordKey>(board, kind, records[k], threads, plan,
+                                         request, totals[k])
+              : SumFile<NamedRecordKey>(board, kind, records[k], threads, plan,
+                                        request, totals[k]);
+      if (finished[k]) {
+        tallies[k] = RankKind(kind, totals[k].rows, days, request);
+      }
     } catch (const std::bad_alloc&) {
-      finished[k] = OutOfMemory(board, file.kind);
+      finished[k] = OutOfMemory(board, kind);
     }
   };
-  RunAtOnce({[&] { finish(areas, 0); }, [&] { finish(sources, 1); },
-             [&] { finish(destinations, 2); }},
+  RunAtOnce({[&] { tally(Kind::Areas); }, [&] { tally(Kind::Sources); },
+             [&] { tally(Kind::Destinations); }},
             request.in_parallel);
   for (const platform::Status& status : finished) {
     if (!status) return status.error();

@@ -3,16 +3,11 @@
 #include "reports/range_tally.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <latch>
 #include <memory>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/worker_pool.hpp"
+#include "reports/slice_sums.hpp"
 #include "reports/stored_key_table.hpp"
 #include "store/types.hpp"
 
@@ -102,40 +97,6 @@ void SumBlock(StoredKeyTable<Layout>& table, const char* bytes, size_t records,
   } else {
     SumRecords<Layout, false, false>(table, bytes, records, number, plan,
                                      networks);
-  }
-}
-
-// The key of the row a stored key counts for: the NetworkId left-justified
-// ("4 ", " 4" and "4" are one network) and the name with its spaces removed,
-// padded again on the right, so that equal rows have equal bytes.
-template <typename Layout>
-void RowKeyOf(const char* stored, char* row) {
-  const std::array<char, 2> network =
-      NormalNetwork(Layout::NetworkField(stored));
-  const std::string_view name =
-      store::TrimPaddedField(Layout::NameField(stored));
-  std::memset(row, ' ', Layout::kNameLength);
-  std::memcpy(row, name.data(), name.size());
-  row[Layout::kNameLength] = network[0];
-  row[Layout::kNameLength + 1] = network[1];
-}
-
-// Adds the entries of a table, in their order, to the rows' table.
-template <typename Layout>
-void AddRows(StoredKeyTable<Layout>& rows, const StoredKeyTable<Layout>& table,
-             size_t extra_sums) {
-  char key[Layout::kKeyLength];
-  rows.Reserve(rows.size() + table.size());
-  for (size_t entry = 0; entry < table.size(); ++entry) {
-    const auto& stored = table[entry];
-    RowKeyOf<Layout>(stored.key, key);
-    const size_t row = rows.FindKey(key, table.FirstRecord(entry));
-    rows.KeepFirst(row, table.FirstRecord(entry));
-    rows[row].last_day = std::max(rows[row].last_day, stored.last_day);
-    rows.AddWide(row, table.Count(entry));
-    const int64_t* from = table.Columns(entry);
-    int64_t* into = rows.Columns(row);
-    for (size_t c = 0; c < extra_sums; ++c) into[c] += from[c];
   }
 }
 
@@ -280,82 +241,18 @@ platform::Status SumParts(BoardReader& board, const TallyRequest& request,
   std::vector<std::unique_ptr<StoredKeyTable<Layout>>> tables;
   for (size_t part = 0; part < parts; ++part)
     tables.push_back(std::make_unique<StoredKeyTable<Layout>>(extra_sums));
-  std::vector<platform::Status> statuses(parts);
-  std::vector<uint64_t> read_by(parts, 0);
-  std::vector<char> failed(parts, 0);  // out of memory, or a child part was
-  std::vector<std::unique_ptr<std::latch>> done;
-  for (size_t part = 0; part < parts; ++part)
-    done.push_back(std::make_unique<std::latch>(1));
-  // With one part the whole file is one slice; with more, slices of a size
-  // that leaves each thread a few of them.
-  const uint64_t slice =
-      parts == 1 ? std::max<uint64_t>(records, 1) : kSliceRecords;
-  std::atomic<uint64_t> next_slice{0};
-  // Sums slices, then adds to its table those of the parts after it, in
-  // pairs: part p takes p + 1, p + 2, p + 4, ... while p is a multiple of
-  // twice the step, so that part 0 ends with them all. Each thread adds into
-  // the table it built, and the additions run at once.
-  auto sum_part = [&](size_t part) {
-    try {
-      StoredKeyTable<Layout>& table = *tables[part];
-      // Counted here and stored once: counters of the parts side by side
-      // would share a cache line that every thread writes to.
-      uint64_t summed = 0;
-      while (statuses[part]) {
-        const uint64_t first = slice * next_slice.fetch_add(1);
-        if (first >= records && !(first == 0 && records == 0)) break;
-        uint64_t number = first;
-        // The last slice reads on to the end, whatever came meanwhile.
-        const bool last = first + slice >= records;
-        statuses[part] = board.ReadBlocks(
-            request.kind, first, last ? ~uint64_t{0} : slice,
-            [&](const char* bytes, size_t size) {
-              const size_t n = size / Layout::kRecordLength;
-              SumBlock(table, bytes, n, number, plan, request.networks);
-              number += n;
-            });
-        summed += number - first;
-        if (last) break;
-      }
-      read_by[part] = summed;
-      for (size_t step = 1; part % (2 * step) == 0 && part + step < parts;
-           step *= 2) {
-        done[part + step]->wait();
-        if (failed[part + step] != 0) failed[part] = 1;
-        if (failed[part] != 0 || !statuses[part]) continue;
-        table.Merge(*tables[part + step]);
-        tables[part + step].reset();
-      }
-    } catch (const std::bad_alloc&) {
-      failed[part] = 1;
-    }
-    done[part]->count_down();
-  };
-  if (parts == 1) {
-    sum_part(0);
-  } else {
-    // Parts no thread could be started for are summed here, the later first
-    // (a part waits for later ones).
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    size_t here = parts;
-    try {
-      for (size_t part = parts - 1; part > 0; --part) {
-        threads.emplace_back(sum_part, part);
-        here = part;
-      }
-    } catch (const std::system_error&) {
-      // No more threads: the rest run here.
-    }
-    for (size_t part = here; part-- > 0;) sum_part(part);
-    for (std::thread& thread : threads) thread.join();
-  }
-  for (size_t part = 0; part < parts; ++part) {
-    if (!statuses[part]) return statuses[part].error();
-  }
-  if (failed[0] != 0) throw std::bad_alloc();
-  AddRows(rows, *tables[0], extra_sums);
-  for (uint64_t n : read_by) read += n;
+  if (platform::Status s = SumInSlices(
+          board, request.kind, records, kSliceRecords, true, tables,
+          [&](StoredKeyTable<Layout>& table, const char* bytes, size_t n,
+              uint64_t number) {
+            SumBlock(table, bytes, n, number, plan, request.networks);
+          },
+          read);
+      !s)
+    return s;
+  // The entries of every look-alike stored field join into one row.
+  rows.Reserve(rows.size() + tables[0]->size());
+  rows.Merge(*tables[0], JoinedKeyOf<Layout>);
   return platform::Status::Ok();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/error.hpp"
 #include "platform/file_system.hpp"
 #include "reports/day_range.hpp"
+#include "reports/stored_key_table.hpp"
 #include "reports/tally_table.hpp"
 #include "store/statistics_files.hpp"
 #include "store/types.hpp"
@@ -162,13 +163,6 @@ class BoardReader {
 
 // The network names of networks.lst lines, by id.
 std::map<std::string, std::string> ParseNetworkNames(std::string_view text);
-
-// The two bytes of a NetworkId with its id left-justified: "4 ", " 4" and
-// "4" all become "4 ", so that the pair is one key per trimmed id.
-inline std::array<char, 2> NormalNetwork(const std::array<char, 2>& field) {
-  if (field[0] == ' ') return {field[1], ' '};
-  return field;
-}
 
 // The id of a left-justified NetworkId, spaces removed.
 inline std::string NetworkText(const std::array<char, 2>& normal) {

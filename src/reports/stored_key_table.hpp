@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "store/name_key.hpp"
+#include "store/types.hpp"
 
 namespace zorvikan::reports {
 
@@ -131,6 +132,28 @@ struct NamedRecordKey {
   }
 };
 
+// The two bytes of a NetworkId with its id left-justified: "4 ", " 4" and
+// "4" all become "4 ", so that the pair is one key per trimmed id.
+inline std::array<char, 2> NormalNetwork(const std::array<char, 2>& field) {
+  if (field[0] == ' ') return {field[1], ' '};
+  return field;
+}
+
+// The key of the row a stored key counts for: the NetworkId left-justified
+// and the name with its spaces removed, padded again on the right, so that
+// every stored key of one network and trimmed name gives the same bytes.
+template <typename Layout>
+void JoinedKeyOf(const char* stored, char* joined) {
+  const std::array<char, 2> network =
+      NormalNetwork(Layout::NetworkField(stored));
+  const std::string_view name =
+      store::TrimPaddedField(Layout::NameField(stored));
+  std::memset(joined, ' ', Layout::kNameLength);
+  std::memcpy(joined, name.data(), name.size());
+  joined[Layout::kNameLength] = network[0];
+  joined[Layout::kNameLength + 1] = network[1];
+}
+
 // A table of entries in order of first appearance, each the key bytes with
 // the sums the loop over the records updates, and an open-addressing index
 // of them: a record costs one hash of a fixed size, mostly one index slot
@@ -162,6 +185,30 @@ class StoredKeyTable {
     return FindIn<true>(key, number);
   }
 
+  // For a loop that reads ahead: the hash of a record's key; its index
+  // slot fetched into the cache; once that is there, its entry (and the
+  // entry's extra sums) too. FindHashed then finds the entry with the hash
+  // already at hand.
+  [[gnu::always_inline]] static uint64_t HashOf(const char* record) {
+    return Layout::Hash(Layout::Load(record));
+  }
+  [[gnu::always_inline]] void FetchSlot(uint64_t hash) const {
+    __builtin_prefetch(&slots_[hash & mask_], 0);
+  }
+  [[gnu::always_inline]] void FetchEntry(uint64_t hash) const {
+    const uint32_t entry = slots_[hash & mask_].entry;
+    if (entry == 0) return;
+    const char* at = reinterpret_cast<const char*>(&entries_[entry - 1]);
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + sizeof(Entry) - 1, 1);
+    if (columns_ != 0)
+      __builtin_prefetch(columns_sums_.data() + (entry - 1) * columns_, 1);
+  }
+  [[gnu::always_inline]] size_t FindHashed(const char* record, uint64_t hash,
+                                           uint64_t number) {
+    return Probe<false>(record, Layout::Load(record), hash, number);
+  }
+
   // Room for `entries` entries in all, so that adding up to that many moves
   // and rehashes nothing.
   void Reserve(size_t entries) {
@@ -181,9 +228,44 @@ class StoredKeyTable {
   // Adds the entries of another table of the same file's records, in their
   // order; an entry first appears at the earlier of the two records.
   void Merge(const StoredKeyTable& other) {
-    for (size_t from = 0; from < other.size(); ++from) {
+    Merge(other, [](const char* key, char* into) {
+      std::memcpy(into, key, Layout::kKeyLength);
+    });
+  }
+  // The same, each entry added to the one of the key `key_of(key, into)`
+  // writes for its key: the same key, or one that several keys share.
+  template <typename KeyOf>
+  void Merge(const StoredKeyTable& other, const KeyOf& key_of) {
+    // Entries wait as records do in a loop that reads ahead: the keys and
+    // slots of those kAhead to 2 * kAhead ahead, the entries (and first
+    // records) of those up to kAhead ahead are fetched meanwhile.
+    constexpr size_t kAhead = 8;
+    constexpr size_t kRing = 4 * kAhead;
+    std::array<std::array<char, Layout::kKeyLength>, kRing> keys;
+    std::array<uint64_t, kRing> hashes;
+    const size_t size = other.size();
+    const auto take = [&](size_t from) {
+      char* key = keys[from % kRing].data();
+      key_of(other[from].key, key);
+      hashes[from % kRing] = Layout::Hash(Layout::LoadKey(key));
+      FetchSlot(hashes[from % kRing]);
+    };
+    const auto fetch = [&](size_t from) {
+      const uint32_t entry = slots_[hashes[from % kRing] & mask_].entry;
+      if (entry == 0) return;
+      FetchEntry(hashes[from % kRing]);
+      __builtin_prefetch(&first_[entry - 1], 1);
+    };
+    for (size_t from = 0; from < std::min(size, 2 * kAhead); ++from) take(from);
+    for (size_t from = 0; from < std::min(size, kAhead); ++from) fetch(from);
+    for (size_t from = 0; from < size; ++from) {
+      if (from + 2 * kAhead < size) take(from + 2 * kAhead);
+      if (from + kAhead < size) fetch(from + kAhead);
       const Entry& added = other[from];
-      const size_t into = FindKey(added.key, other.FirstRecord(from));
+      const char* key = keys[from % kRing].data();
+      const size_t into =
+          Probe<true>(key, Layout::LoadKey(key), hashes[from % kRing],
+                      other.FirstRecord(from));
       KeepFirst(into, other.FirstRecord(from));
       Entry& entry = entries_[into];
       entry.last_day = std::max(entry.last_day, added.last_day);
@@ -270,7 +352,13 @@ class StoredKeyTable {
   template <bool kKey>
   [[gnu::always_inline]] size_t FindIn(const char* bytes, uint64_t number) {
     const typename Layout::Words words = WordsOf<kKey>(bytes);
-    const uint64_t hash = Layout::Hash(words);
+    return Probe<kKey>(bytes, words, Layout::Hash(words), number);
+  }
+
+  template <bool kKey>
+  [[gnu::always_inline]] size_t Probe(const char* bytes,
+                                      const typename Layout::Words& words,
+                                      uint64_t hash, uint64_t number) {
     const auto tag = static_cast<uint32_t>(hash >> 32);
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot slot = slots_[at];
