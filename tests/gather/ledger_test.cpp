@@ -202,6 +202,42 @@ TEST(LedgerTest, CreatesTheLedgerOnlyWhenALogIsListed) {
   EXPECT_EQ(fs.Read(kLedger), "9512221307 10\r\n");
 }
 
+// An append whose keys are synced by the caller: they count once its sync
+// succeeded; after one that failed they do not, and the next record cuts
+// off what was written and writes them again, once.
+TEST(LedgerTest, KeysAppendedCountOnlyOnceTheirSyncSucceeded) {
+  testing::FakeFileSystem fs;
+  fs.Create(kLedger, "9512212145 10\r\n");
+  Ledger ledger(fs, kLedger);
+  const std::vector<std::vector<std::string>> listings = {
+      {"VFIDO0   PAC            10 12-22-95   1:07p"}};
+  const std::string key_line = "VFIDO0   PAC            10 12-22-95   1:07p";
+
+  auto appended = ledger.Append(listings);
+  ASSERT_TRUE(appended.ok());
+  ASSERT_NE(*appended, nullptr);
+  EXPECT_EQ(fs.Read(kLedger), "9512212145 10\r\n9512221307 10\r\n");
+  EXPECT_FALSE(*ledger.Holds(key_line));
+  const platform::Status failed =
+      ledger.Synced(platform::MakeError(platform::kDeviceIoError, kLedger));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().number, platform::kDeviceIoError);
+  EXPECT_FALSE(*ledger.Holds(key_line));
+
+  fs.ClearOperations();
+  ASSERT_TRUE(ledger.Record(listings).ok());
+  EXPECT_EQ(fs.Read(kLedger), "9512212145 10\r\n9512221307 10\r\n");
+  EXPECT_TRUE(*ledger.Holds(key_line));
+  EXPECT_EQ(fs.OperationsStartingWith("Truncate").size(), 1u);
+  EXPECT_EQ(fs.OperationsStartingWith("Sync").size(), 2u);
+
+  // Once they count, nothing more is written, and no file is left to sync.
+  appended = ledger.Append(listings);
+  ASSERT_TRUE(appended.ok());
+  EXPECT_EQ(*appended, nullptr);
+  EXPECT_EQ(fs.Read(kLedger), "9512212145 10\r\n9512221307 10\r\n");
+}
+
 TEST(LedgerTest, PassesReadErrorsOn) {
   testing::FakeFileSystem fs;
   fs.Create(kLedger, "9512221307 10\r\n");
