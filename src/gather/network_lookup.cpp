@@ -64,11 +64,6 @@ struct FieldBits {
            NonSpaceBits(Load64(field + 72)) << 8 |
            (NonSpaceBits(Load64(field + 80)) & 0xF) << 16;
   }
-  // The field's length without its trailing spaces.
-  size_t KeptLength() const {
-    if (high != 0) return 128 - static_cast<size_t>(std::countl_zero(high));
-    return 64 - static_cast<size_t>(std::countl_zero(low));
-  }
   uint64_t low = 0;
   uint64_t high = 0;
 };
@@ -106,22 +101,6 @@ bool NamesFileInAreaDirectory(std::string_view area) {
 }
 
 }  // namespace
-
-bool NetworkLookup::NetConfig::FieldNames(std::string_view area) const {
-  if (area.size() > kAreaTextLength) return false;
-  char field[kAreaTextLength];
-  size_t start = 0;
-  for (const uint8_t length : lengths) {
-    std::copy_n(fields.data() + start, length, field);
-    std::fill(field + length, field + kAreaTextLength, ' ');
-    start += length;
-    if (std::string_view(field, kAreaTextLength).find(area) !=
-        std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
 
 namespace {
 
@@ -187,9 +166,8 @@ std::string NetworkLookup::NetConfigPath(int number) const {
   return data_directory_ + "\\" + NetConfigName(number);
 }
 
-platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
-                                              uint64_t size,
-                                              NetConfig& config) {
+platform::Result<size_t> NetworkLookup::ReadNetConfig(platform::InputFile& file,
+                                                      uint64_t size) {
   // Room for the size expected and one byte more, so that a file of that
   // size takes one read and the one that finds its end.
   auto grow = [this](size_t want, size_t used) {
@@ -210,28 +188,23 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
   }
   std::fill_n(config_block_.get() + used, kBlockSlack, ' ');
   // A trailing piece shorter than a record is not read.
-  const size_t records = used / store::kNetConfigRecordLength;
+  return used / store::kNetConfigRecordLength;
+}
+
+platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
+                                              uint64_t size,
+                                              NetConfig& config) {
+  platform::Result<size_t> records = ReadNetConfig(file, size);
+  if (!records) return records.error();
+  config.records = *records;
   using store::name_key::Load64;
-  config.lengths.resize(records);
-  // Each field is copied whole and the next one written over its trailing
-  // spaces.
-  if (fields_block_size_ < records * kAreaTextLength) {
-    fields_block_size_ = records * kAreaTextLength;
-    fields_block_ = std::make_unique_for_overwrite<char[]>(fields_block_size_);
-  }
-  char* const fields = fields_block_.get();
-  size_t kept = 0;
   KnownWords::View known = known_words_.Look(words_);
   const size_t first_word = words_.size();
-  for (size_t r = 0; r < records; ++r) {
+  for (size_t r = 0; r < config.records; ++r) {
     const char* const field = config_block_.get() +
                               r * store::kNetConfigRecordLength +
                               kAreaTextOffset;
     FieldBits bits(field);
-    const size_t length = bits.KeptLength();
-    config.lengths[r] = static_cast<uint8_t>(length);
-    std::memcpy(fields + kept, field, kAreaTextLength);
-    kept += length;
     // Each run of set bits is a word; eight bytes after it are in the block
     // or its slack.
     auto add = [this, &known](const char* word, size_t word_size) {
@@ -258,7 +231,6 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
       add(field + 64 + run.start, run.end - run.start);
     }
   }
-  config.fields.assign(fields, kept);
   config.words_end = words_.size();
   config.pairs = BytePairs(std::string_view(words_).substr(first_word));
   return platform::Status::Ok();
@@ -355,6 +327,31 @@ uint32_t NetworkLookup::WordAt(std::string_view area) const {
       word, static_cast<uint32_t>(area.size()), head);
 }
 
+platform::Result<bool> NetworkLookup::RecordsName(int number,
+                                                  std::string_view area) {
+  if (area.size() > kAreaTextLength) return false;
+  const std::string path = NetConfigPath(number);
+  auto file = fs_.OpenInput(path);
+  if (!file) {
+    // Gone since it was reached: no record names the area.
+    auto named = fs_.FileSize(path);
+    if (!named) return named.error();
+    if (!named->has_value()) return false;
+    return file.error();
+  }
+  platform::Result<size_t> records =
+      ReadNetConfig(**file, (*file)->OpenedSize().value_or(0));
+  if (!records) return records.error();
+  for (size_t r = 0; r < *records; ++r) {
+    const std::string_view field(config_block_.get() +
+                                     r * store::kNetConfigRecordLength +
+                                     kAreaTextOffset,
+                                 kAreaTextLength);
+    if (field.find(area) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
     std::string_view area) {
   if (auto known = area_networks_.find(area); known != area_networks_.end()) {
@@ -363,14 +360,20 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
   std::optional<int> network;
   if (area.empty() || area.find(' ') != std::string_view::npos) {
     // Any field holds the empty name; a name with a space may reach into a
-    // field's trailing spaces: each field is searched whole.
+    // field's trailing spaces: each field is searched whole, in the file
+    // read again for it.
     for (int number = 1; number <= kLastNetConfig && !network; ++number) {
       if (platform::Status reached = ReachNetConfig(number); !reached) {
         return reached.error();
       }
-      const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
-      if (area.empty() ? !config.lengths.empty() : config.FieldNames(area))
+      if (net_configs_[static_cast<size_t>(number - 1)].records == 0) continue;
+      if (area.empty()) {
         network = number;
+        continue;
+      }
+      platform::Result<bool> names = RecordsName(number, area);
+      if (!names) return names.error();
+      if (*names) network = number;
     }
   } else {
     // A name without a space stands in a field only inside one of its

@@ -2,7 +2,9 @@
 // configuration: dbnetcfg.1 to dbnetcfg.99 in the data directory for inbound
 // traffic, and for outbound traffic the area's own ".NET" file in the area
 // directory together with networks.lst. Each file is read once per run, the
-// first time a lookup needs it, and lookups are answered from memory.
+// first time a lookup needs it, and lookups are answered from memory; only
+// an area whose name holds a space, which may stand anywhere in a record,
+// has the configuration files that it reaches read again.
 #pragma once
 
 #include <array>
@@ -83,22 +85,17 @@ class NetworkLookup {
     int shift_ = 0;
   };
 
-  // The AreaText fields of one configuration file; nothing until reached.
+  // What a lookup needs of one configuration file; nothing until reached.
   // Most areas hold no space, and such an area stands in a field only
   // inside one of its words: those are kept once, in words_, after the
   // words of the lower files, so that a lookup searches a few KiB instead
   // of every record.
   struct NetConfig {
     bool reached = false;
+    size_t records = 0;
     // Where the words that this file adds to words_ end, and their pairs.
     size_t words_end = 0;
     BytePairs pairs;
-    // Each record's field without its trailing spaces, and its length.
-    std::string fields;
-    std::vector<uint8_t> lengths;
-
-    // Whether a field, trailing spaces included, contains `area`.
-    bool FieldNames(std::string_view area) const;
   };
 
   // The words in words_, each once: open addressing over slots that hold a
@@ -149,6 +146,13 @@ class NetworkLookup {
   // Whether dbnetcfg.`number` may be in the data directory: false only when
   // the directory's listing holds no name like it.
   [[nodiscard]] bool MayHaveNetConfig(int number);
+  // Reads the file that `file` opened, of about `size` bytes, into
+  // config_block_; the number of whole records there.
+  [[nodiscard]] platform::Result<size_t> ReadNetConfig(
+      platform::InputFile& file, uint64_t size);
+  // Whether a record of dbnetcfg.`number` holds `area`, read again for it.
+  [[nodiscard]] platform::Result<bool> RecordsName(int number,
+                                                   std::string_view area);
   // Reads the file that `file` opened, of `size` bytes, into `config`.
   [[nodiscard]] platform::Status LoadNetConfig(platform::InputFile& file,
                                                uint64_t size,
@@ -178,9 +182,6 @@ class NetworkLookup {
   // The reading block of the configuration files, one for all of them.
   std::unique_ptr<char[]> config_block_;
   size_t config_block_size_ = 0;
-  // Where a file's fields are gathered before they are kept.
-  std::unique_ptr<char[]> fields_block_;
-  size_t fields_block_size_ = 0;
   // The names in the data directory, upper-cased, once listed; nothing when
   // it could not be listed (each file is then looked for by its name).
   std::optional<std::vector<std::string>> data_names_;

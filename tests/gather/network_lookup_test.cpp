@@ -178,6 +178,24 @@ TEST_F(NetworkLookupTest, NamesWithSpacesReachIntoTheTrailingSpaces) {
   }
 }
 
+TEST_F(NetworkLookupTest, NamesWithSpacesAreLookedForInTheRecordsReadAgain) {
+  fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("AB CD"));
+  fs_.Create("DATA\\dbnetcfg.2", NetConfigRecord("EF GH"));
+  fs_.Create("DATA\\dbnetcfg.3", "");
+  EXPECT_EQ(NetworkOf("GH"), 2);
+  EXPECT_EQ(NetworkOf("F G"), 2);
+  EXPECT_EQ(Opens("DATA\\dbnetcfg.1"), 2);
+  EXPECT_EQ(Opens("DATA\\dbnetcfg.2"), 2);
+  // Files are reached, and empty ones deleted, as for any name.
+  EXPECT_EQ(NetworkOf("X Y"), std::nullopt);
+  EXPECT_FALSE(fs_.Exists("DATA\\dbnetcfg.3"));
+  EXPECT_EQ(Opens("DATA\\dbnetcfg.3"), 1);
+  // A file gone since it was reached names nothing.
+  ASSERT_TRUE(fs_.Discard("DATA\\dbnetcfg.1").ok());
+  EXPECT_EQ(NetworkOf("B C"), std::nullopt);
+  EXPECT_EQ(NetworkOf("H "), 2);
+}
+
 TEST_F(NetworkLookupTest, AnEmptyConfigurationIsDeletedWhenALookupReachesIt) {
   fs_.Create("DATA\\dbnetcfg.1", NetConfigRecord("FIDONEWS"));
   fs_.Create("DATA\\dbnetcfg.2", "");
