@@ -310,19 +310,20 @@ platform::Status SumFile(BoardReader& board, Kind kind, uint64_t records,
           read);
       !s)
     return s;
-  const PartSums<Layout>& sums = *parts[0];
-  const size_t columns = plan.days.quiet ? 2 : 0;
-  StoredKeyTable<Layout> rows(columns);
-  rows.Reserve(sums.table.size());
-  rows.Merge(sums.table, JoinedKeyOf<Layout>);
+  // Look-alike fields (padding, " 4" and "4 ") joined into one entry each.
+  PartSums<Layout>& sums = *parts[0];
+  StoredKeyTable<Layout>& rows = sums.table;
+  const std::vector<char> joined = rows.Join(JoinedKeyOf<Layout>);
+  const bool quiet = plan.days.quiet;
   totals.rows.reserve(rows.size());
   for (size_t entry = 0; entry < rows.size(); ++entry) {
+    if (entry < joined.size() && joined[entry] != 0) continue;
     const char* key = rows[entry].key;
     NameRow& row = totals.rows.emplace_back();
     row.network = NetworkText(Layout::NetworkField(key));
     row.name = std::string(store::TrimPaddedField(Layout::NameField(key)));
     row.count = rows.Count(entry);
-    if (columns > 0) {
+    if (quiet) {
       row.early = rows.Columns(entry)[0];
       row.late = rows.Columns(entry)[1];
     }

@@ -261,19 +261,31 @@ class StoredKeyTable {
     for (size_t from = 0; from < size; ++from) {
       if (from + 2 * kAhead < size) take(from + 2 * kAhead);
       if (from + kAhead < size) fetch(from + kAhead);
-      const Entry& added = other[from];
       const char* key = keys[from % kRing].data();
       const size_t into =
           Probe<true>(key, Layout::LoadKey(key), hashes[from % kRing],
                       other.FirstRecord(from));
-      KeepFirst(into, other.FirstRecord(from));
-      Entry& entry = entries_[into];
-      entry.last_day = std::max(entry.last_day, added.last_day);
-      Add(into, other.Count(from));
-      const int64_t* sums = other.Columns(from);
-      int64_t* to = Columns(into);
-      for (size_t c = 0; c < columns_; ++c) to[c] += sums[c];
+      AddEntry(into, other, from);
     }
+  }
+
+  // Adds each entry whose key `key_of(key, into)` maps to another key into
+  // the entry of that key, made if there is none: the table's own entries
+  // joined in place. Marks (1) each entry so added away, which no longer
+  // counts; entries made here come after them and are not marked.
+  template <typename KeyOf>
+  std::vector<char> Join(const KeyOf& key_of) {
+    const size_t size = entries_.size();
+    std::vector<char> joined(size, 0);
+    char key[Layout::kKeyLength];
+    for (size_t from = 0; from < size; ++from) {
+      key_of(entries_[from].key, key);
+      if (std::memcmp(key, entries_[from].key, Layout::kKeyLength) == 0)
+        continue;
+      AddEntry(FindKey(key, first_[from]), *this, from);
+      joined[from] = 1;
+    }
+    return joined;
   }
 
   Entry& operator[](size_t entry) { return entries_[entry]; }
@@ -325,6 +337,17 @@ class StoredKeyTable {
     uint64_t differ = 0;
     for (size_t i = 0; i < Layout::kWords; ++i) differ |= stored[i] ^ w[i];
     return differ == 0;
+  }
+
+  // Adds entry `from` of a table (this one or another) into entry `into`.
+  void AddEntry(size_t into, const StoredKeyTable& other, size_t from) {
+    KeepFirst(into, other.FirstRecord(from));
+    entries_[into].last_day =
+        std::max(entries_[into].last_day, other[from].last_day);
+    Add(into, other.Count(from));
+    const int64_t* sums = other.Columns(from);
+    int64_t* to = Columns(into);
+    for (size_t c = 0; c < columns_; ++c) to[c] += sums[c];
   }
 
   void Allocate(size_t slots) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zorvikan::reports {
 namespace {
@@ -121,6 +122,40 @@ TEST(StoredKeyTableTest, SumsPast32BitsStayExact) {
   table.AddWide(table.Find(up.data(), 1), int64_t{1} << 40);
   EXPECT_EQ(table.Count(0), 32767 * times + (int64_t{1} << 40));
   EXPECT_EQ(table.Count(1), -32768 * times);
+}
+
+// Look-alike fields (a leading space, " 4" for "4 ") are added into the
+// entry of the joined field, found or made, and marked; an all-space name
+// joins into itself and stays as it is.
+TEST(StoredKeyTableTest, JoiningAddsLookAlikesIntoOneEntryAndMarksThem) {
+  StoredKeyTable<NamedRecordKey> table(1);
+  const std::string records[] = {
+      NamedRecord(10, "FIDO", 1, "4"),    NamedRecord(20, " FIDO", 2, "4"),
+      NamedRecord(5, "LINUX", 4, " 4"),   NamedRecord(7, "", 8, "4"),
+      NamedRecord(30, " LINUX", 16, "4"),
+  };
+  uint64_t number = 0;
+  for (const std::string& record : records) {
+    const size_t entry = table.Find(record.data(), ++number);
+    table[entry].last_day = NamedRecordKey::Day(record.data());
+    table.Add(entry, NamedRecordKey::Count(record.data()));
+    table.Columns(entry)[0] += 100 * NamedRecordKey::Count(record.data());
+  }
+  const std::vector<char> joined = table.Join(JoinedKeyOf<NamedRecordKey>);
+  EXPECT_EQ(joined, (std::vector<char>{0, 1, 1, 0, 1}));
+  ASSERT_EQ(table.size(), 6u);  // "LINUX" on "4 " made
+  const auto expect = [&](size_t entry, const std::string& record,
+                          int64_t count, int16_t last_day, uint64_t first) {
+    SCOPED_TRACE(entry);
+    EXPECT_EQ(KeyOf(table, entry), record.substr(2, 40) + record.substr(44));
+    EXPECT_EQ(table.Count(entry), count);
+    EXPECT_EQ(table.Columns(entry)[0], 100 * count);
+    EXPECT_EQ(table[entry].last_day, last_day);
+    EXPECT_EQ(table.FirstRecord(entry), first);
+  };
+  expect(0, records[0], 3, 20, 1);
+  expect(3, records[3], 8, 7, 4);
+  expect(5, NamedRecord(0, "LINUX", 0, "4"), 20, 30, 3);
 }
 
 // Growing as entries come, or with room made before or between the rounds
