@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/charset.hpp"
 #include "store/report_text.hpp"
@@ -131,8 +134,13 @@ std::string Num(int64_t value) { return std::to_string(value); }
 // A coordinate with at most three decimals and no trailing zeros.
 std::string Coord(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  std::string out(text);
+  // As "%.3f" writes it, without the format's parsing.
+  const std::to_chars_result end = std::to_chars(
+      text, text + sizeof text, value, std::chars_format::fixed, 3);
+  std::string out =
+      end.ec == std::errc()
+          ? std::string(text, end.ptr)
+          : (std::snprintf(text, sizeof text, "%.3f", value), text);
   while (out.back() == '0') out.pop_back();
   if (out.back() == '.') out.pop_back();
   if (out == "-0") out = "0";
@@ -238,7 +246,13 @@ std::string StepPoints(const std::vector<int64_t>& values, int64_t top) {
 
 class Page {
  public:
-  explicit Page(const DashboardModel& model) : model_(model) {}
+  explicit Page(const DashboardModel& model) : model_(model) {
+    // Each day of the range is written several times over: in the chart,
+    // its title and the tables.
+    dates_.reserve(Days());
+    for (size_t i = 0; i < Days(); ++i)
+      dates_.push_back(IsoDate(model_.range.first + static_cast<int64_t>(i)));
+  }
 
   std::string Render() {
     Head();
@@ -265,6 +279,8 @@ class Page {
 
  private:
   size_t Days() const { return model_.daily_in.size(); }
+  // Day i of the range, as YYYY-MM-DD.
+  const std::string& DateAt(size_t i) const { return dates_[i]; }
 
   void Head() {
     out_ +=
@@ -336,8 +352,7 @@ class Page {
     Heading("Out", true);
     out_ += "</tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < Days(); ++i) {
-      const int64_t day = model_.range.first + static_cast<int64_t>(i);
-      out_ += "<tr><td><time>" + IsoDate(day) + "</time></td>";
+      out_ += "<tr><td><time>" + DateAt(i) + "</time></td>";
       NumberCell(model_.daily_in[i]);
       NumberCell(model_.daily_out[i]);
       out_ += "</tr>\n";
@@ -384,12 +399,11 @@ class Page {
             "\" viewBox=\"0 0 " + Num(static_cast<int64_t>(days)) + " " +
             Num(scale.top) + "\" preserveAspectRatio=\"none\">\n";
     for (size_t i = 0; i < days; ++i) {
-      const int64_t day = model_.range.first + static_cast<int64_t>(i);
       const int64_t in = std::max<int64_t>(model_.daily_in[i], 0);
-      out_ += "<rect class=\"bar-in\" data-day=\"" + IsoDate(day) + "\" x=\"" +
+      out_ += "<rect class=\"bar-in\" data-day=\"" + DateAt(i) + "\" x=\"" +
               Coord(static_cast<double>(i) + 0.15) + "\" y=\"" +
               Num(scale.top - in) + "\" width=\"0.7\" height=\"" + Num(in) +
-              "\"><title>" + IsoDate(day) + ": " + Num(model_.daily_in[i]) +
+              "\"><title>" + DateAt(i) + ": " + Num(model_.daily_in[i]) +
               " in, " + Num(model_.daily_out[i]) + " out</title></rect>\n";
     }
     out_ +=
@@ -578,9 +592,7 @@ class Page {
     }
     out_ += "</tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < Days(); ++i) {
-      out_ += "<tr><td><time>" +
-              IsoDate(model_.range.first + static_cast<int64_t>(i)) +
-              "</time></td>";
+      out_ += "<tr><td><time>" + DateAt(i) + "</time></td>";
       for (const NetworkTraffic& network : model_.networks) {
         NumberCell(i < network.daily_in.size() ? network.daily_in[i] : 0);
         NumberCell(i < network.daily_out.size() ? network.daily_out[i] : 0);
@@ -662,6 +674,7 @@ class Page {
   }
 
   const DashboardModel& model_;
+  std::vector<std::string> dates_;  // by day of the range
   std::string out_;
 };
 
