@@ -167,13 +167,17 @@ void SumRecords(PartSums<Layout>& sums, const char* bytes, size_t records,
     }
     for (size_t j = 0; j < std::min(count, kAhead); ++j)
       table.FetchEntry(hashes[j]);
+    // Past `steady` no record is left to hash, and then none to fetch.
+    const size_t steady = count > 2 * kAhead ? count - 2 * kAhead : 0;
     for (size_t j = 0; j < count; ++j) {
-      if (j + 2 * kAhead < count) {
+      if (j < steady) [[likely]] {
         const uint64_t ahead = Table::HashOf(record_at(j + 2 * kAhead));
         hashes[(j + 2 * kAhead) % kRing] = ahead;
         table.FetchSlot(ahead);
+        table.FetchEntry(hashes[(j + kAhead) % kRing]);
+      } else if (j + kAhead < count) {
+        table.FetchEntry(hashes[(j + kAhead) % kRing]);
       }
-      if (j + kAhead < count) table.FetchEntry(hashes[(j + kAhead) % kRing]);
       const char* record = record_at(j);
       const int16_t day = Layout::Day(record);
       const size_t entry = table.FindHashed(record, hashes[j % kRing],
