@@ -106,6 +106,30 @@ std::string JoinHostPath(const SplitPath& path) {
   return out;
 }
 
+Result<std::string> DosHostPath(std::string_view path,
+                                const DriveLookup& drives) {
+  if (path.size() < 2 || path[1] == ':' ||
+      path.find('\0') != std::string_view::npos) {
+    Result<SplitPath> split = SplitDosPath(path, drives);
+    if (!split) return split.error();
+    return JoinHostPath(*split);
+  }
+  // Every run of non-separators is a component; they join with "/".
+  std::string host = IsSeparator(path[0]) ? "/" : "";
+  bool named = false;
+  for (size_t start = 0; start < path.size();) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > start) {
+      if (named) host += '/';
+      host.append(path, start, end - start);
+      named = true;
+    }
+    start = end + 1;
+  }
+  return host;
+}
+
 std::optional<ShortName> ToShortName(std::string_view host_name) {
   if (host_name == "." || host_name == "..") return std::nullopt;
   size_t dot = host_name.find('.');

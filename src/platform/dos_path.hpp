@@ -33,6 +33,11 @@ Result<SplitPath> SplitDosPath(std::string_view path,
 // Joins a split path back into a host path ("/" separated).
 std::string JoinHostPath(const SplitPath& path);
 
+// JoinHostPath of SplitDosPath, with its errors, made without splitting a
+// path that names no drive.
+Result<std::string> DosHostPath(std::string_view path,
+                                const DriveLookup& drives);
+
 // ASCII letters compared without regard to case, as DOS file names are.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 char AsciiUpper(char c);

@@ -429,9 +429,7 @@ const std::string* RealFileSystem::Listing::Find(std::string_view name) const {
 
 Result<std::string> RealFileSystem::SpelledHostPath(
     std::string_view path) const {
-  Result<SplitPath> split = SplitDosPath(path, drives_);
-  if (!split) return split.error();
-  return Spelled(*split);
+  return DosHostPath(path, drives_);
 }
 
 Result<RealFileSystem::Listing*> RealFileSystem::DirectoryListing(

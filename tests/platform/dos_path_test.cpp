@@ -40,6 +40,43 @@ TEST(SplitDosPathTest, MapsDrivesAndSeparators) {
   }
 }
 
+// The host path made without splitting is the one splitting and joining
+// make, errors included.
+TEST(SplitDosPathTest, HostPathIsTheJoinedSplitPath) {
+  const char* const paths[] = {"DATA\\vtraf1.dat",
+                               "data/AREAS\\x.NET",
+                               "\\abs\\x",
+                               "/abs//x/",
+                               "a\\\\b",
+                               "x",
+                               "ab",
+                               "\\",
+                               "/",
+                               "//",
+                               "C:\\VBBS\\DATA",
+                               "c:",
+                               "D:\\VBBS",
+                               "1:x",
+                               "",
+                               "DATA\\..\\x",
+                               ".",
+                               "\\\\a"};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    Result<SplitPath> split = SplitDosPath(path, OnlyDriveC());
+    Result<std::string> host = DosHostPath(path, OnlyDriveC());
+    ASSERT_EQ(host.ok(), split.ok());
+    if (split.ok()) {
+      EXPECT_EQ(*host, JoinHostPath(*split));
+    } else {
+      EXPECT_EQ(host.error().number, split.error().number);
+    }
+  }
+  const std::string nul = std::string("DATA\\") + '\0' + "x";
+  ASSERT_FALSE(DosHostPath(nul, OnlyDriveC()).ok());
+  EXPECT_EQ(DosHostPath(nul, OnlyDriveC()).error().number, kBadFileName);
+}
+
 TEST(SplitDosPathTest, RejectsNulBytes) {
   std::string path = std::string(40, '\0') + "\\seen.dat";
   Result<SplitPath> split = SplitDosPath(path, OnlyDriveC());
