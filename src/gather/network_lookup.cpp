@@ -9,6 +9,7 @@
 
 #include "gather/ledger.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/find_byte.hpp"
 #include "platform/line_reader.hpp"
 
 namespace zorvikan::gather {
@@ -31,45 +32,21 @@ std::string NetConfigName(int number) {
   return "dbnetcfg." + std::string(digits, end);
 }
 
-constexpr uint64_t kSpaces = 0x2020202020202020;
 // Room after the bytes read from a configuration file, so that the last
 // field's last word is loaded eight bytes at a time like any other.
 constexpr size_t kBlockSlack = 16;
 
-// One bit for each of the eight bytes of `bytes`, the first byte's lowest:
-// set when the byte is not a space.
-uint64_t NonSpaceBits(uint64_t bytes) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  constexpr uint64_t kHigh = 0x8080808080808080;
-  const uint64_t other = bytes ^ kSpaces;
-  // A byte's high bit ends up set exactly when it is not 0.
-  const uint64_t marks = (((other & kLow7) + kLow7) | other) & kHigh;
-  // Gathers the eight marks into the top byte, the first byte's lowest.
-  return (marks >> 7) * 0x0102040810204080 >> 56;
-}
-
 // The non-space bits of an 84-byte field, byte i at bit i: bytes 0 to 63
-// and 64 to 83. It reads eight bytes at a time, four past the field's end.
+// and 64 to 83.
 struct FieldBits {
-  explicit FieldBits(const char* field) {
-    using store::name_key::Load64;
-    for (size_t chunk = 0; chunk < 8; ++chunk)
-      low |= NonSpaceBits(Load64(field + 8 * chunk)) << (8 * chunk);
-    // Most fields end before byte 64.
-    if (((Load64(field + 64) ^ kSpaces) | (Load64(field + 72) ^ kSpaces) |
-         ((Load64(field + 80) ^ kSpaces) & 0xFFFFFFFF)) == 0) {
-      return;
-    }
-    high = NonSpaceBits(Load64(field + 64)) |
-           NonSpaceBits(Load64(field + 72)) << 8 |
-           (NonSpaceBits(Load64(field + 80)) & 0xF) << 16;
-  }
-  uint64_t low = 0;
-  uint64_t high = 0;
+  explicit FieldBits(const char* field)
+      : low(~platform::ByteMask64(field, ' ')),
+        high(~platform::ByteMask64(field + kAreaTextLength - 64, ' ') >>
+             (128 - kAreaTextLength)) {}
+  uint64_t low;
+  uint64_t high;
 };
 
-// Takes the lowest run of set bits out of `bits` (not 0): its first bit,
-// and the bit after its last (64 when it reaches the top).
 // The first `n` bytes of a word, n up to 8.
 constexpr std::array<uint64_t, 9> kHeadMasks = [] {
   std::array<uint64_t, 9> masks{};
@@ -77,7 +54,9 @@ constexpr std::array<uint64_t, 9> kHeadMasks = [] {
   return masks;
 }();
 
-// (Through unsigned, which widens for nothing.)
+// Takes the lowest run of set bits out of `bits` (not 0): its first bit,
+// and the bit after its last (64 when it reaches the top). (Through
+// unsigned, which widens for nothing.)
 size_t LowZeros(uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
 }
