@@ -236,14 +236,27 @@ bool NetworkLookup::MayHaveNetConfig(int number) {
   if (!std::exchange(data_listed_, true)) {
     auto names = fs_.ListDirectory(data_directory_);
     if (names) {
-      for (std::string& name : *names) name = platform::AsciiUpper(name);
-      data_names_ = std::move(*names);
+      listed_net_configs_.emplace();
+      // The names that a configuration file's name is, in any letter case.
+      constexpr std::string_view kStem = "DBNETCFG.";
+      for (const std::string& name : *names) {
+        const std::string upper = platform::AsciiUpper(name);
+        if (!upper.starts_with(kStem)) continue;
+        const std::string_view digits =
+            std::string_view(upper).substr(kStem.size());
+        int listed = 0;
+        const auto [end, ec] = std::from_chars(
+            digits.data(), digits.data() + digits.size(), listed);
+        if (ec == std::errc() && end == digits.data() + digits.size() &&
+            listed >= 1 && listed <= kLastNetConfig &&
+            platform::AsciiUpper(NetConfigName(listed)) == upper) {
+          listed_net_configs_->set(static_cast<size_t>(listed));
+        }
+      }
     }
   }
-  if (!data_names_) return true;
-  const std::string wanted = platform::AsciiUpper(NetConfigName(number));
-  return std::find(data_names_->begin(), data_names_->end(), wanted) !=
-         data_names_->end();
+  return !listed_net_configs_ ||
+         listed_net_configs_->test(static_cast<size_t>(number));
 }
 
 std::string NetworkLookup::NetFilePath(std::string_view area) const {

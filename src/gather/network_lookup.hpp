@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -182,9 +183,10 @@ class NetworkLookup {
   // The reading block of the configuration files, one for all of them.
   std::unique_ptr<char[]> config_block_;
   size_t config_block_size_ = 0;
-  // The names in the data directory, upper-cased, once listed; nothing when
-  // it could not be listed (each file is then looked for by its name).
-  std::optional<std::vector<std::string>> data_names_;
+  // Which dbnetcfg.n the data directory holds in any letter case, once
+  // listed; nothing when it could not be listed (each file is then looked
+  // for by its name).
+  std::optional<std::bitset<kLastNetConfig + 1>> listed_net_configs_;
   bool data_listed_ = false;
   NameMap<std::optional<int>> area_networks_;
   // Keyed by the area exactly as asked for (spaces around it removed): two
