@@ -211,7 +211,7 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
     }
   }
   config.words_end = words_.size();
-  config.pairs = BytePairs(std::string_view(words_).substr(first_word));
+  config.triples = ByteTriples(std::string_view(words_).substr(first_word));
   return platform::Status::Ok();
 }
 
@@ -221,13 +221,13 @@ void NetworkLookup::AddWord(const char* word, uint32_t size, uint64_t head) {
   known_words_.Insert(size, head, words_, at);
 }
 
-NetworkLookup::BytePairs::BytePairs(std::string_view text) {
+NetworkLookup::ByteTriples::ByteTriples(std::string_view text) {
   int bits = 6;
   while (bits < 16 && size_t{1} << bits < 8 * text.size()) ++bits;
   shift_ = 32 - bits;
   bits_.resize(size_t{1} << (bits - 6));
-  for (size_t at = 1; at < text.size(); ++at) {
-    const uint32_t bit = Hash(text[at - 1], text[at]) >> shift_;
+  for (size_t at = 2; at < text.size(); ++at) {
+    const uint32_t bit = Hash(text.data() + at - 2) >> shift_;
     bits_[bit / 64] |= uint64_t{1} << (bit % 64);
   }
 }
@@ -370,11 +370,11 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
   } else {
     // A name without a space stands in a field only inside one of its
     // words, and the first file to have that word has it among its words in
-    // words_. Only a file whose words hold every pair of adjacent bytes of
-    // the name can, and none after the first to have the name as a word.
-    std::vector<uint32_t> pairs;
-    for (size_t at = 1; at < area.size(); ++at)
-      pairs.push_back(BytePairs::Hash(area[at - 1], area[at]));
+    // words_. Only a file whose words hold every run of three bytes of the
+    // name can, and none after the first to have the name as a word.
+    std::vector<uint32_t> triples;
+    for (size_t at = 2; at < area.size(); ++at)
+      triples.push_back(ByteTriples::Hash(area.data() + at - 2));
     const uint32_t word_at = WordAt(area);
     const int last =
         word_at == KnownWords::kNone ? 0 : NetworkOfWordsAt(word_at);
@@ -386,7 +386,7 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
       }
       const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
       if (number == last ||
-          (config.pairs.MayHold(pairs) &&
+          (config.triples.MayHold(triples) &&
            memmem(words_.data() + begin, config.words_end - begin, area.data(),
                   area.size()) != nullptr)) {
         network = number;

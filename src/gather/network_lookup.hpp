@@ -62,17 +62,20 @@ class NetworkLookup {
   using NameMap =
       std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
-  // Which pairs of adjacent bytes a text holds: a bit for each pair's hash,
-  // in a set of about eight bits for each byte of the text.
-  class BytePairs {
+  // Which runs of three bytes a text holds: a bit for each run's hash, in a
+  // set of about eight bits for each byte of the text.
+  class ByteTriples {
    public:
-    static uint32_t Hash(char first, char second) {
-      return (static_cast<uint32_t>(static_cast<unsigned char>(first)) << 8 |
-              static_cast<unsigned char>(second)) *
+    // The hash of the three bytes at `bytes`.
+    static uint32_t Hash(const char* bytes) {
+      return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[0]))
+                  << 16 |
+              static_cast<uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
+              static_cast<unsigned char>(bytes[2])) *
              0x9E3779B1U;
     }
-    explicit BytePairs(std::string_view text = {});
-    // Whether the text may hold every pair whose Hash is in `hashes`.
+    explicit ByteTriples(std::string_view text = {});
+    // Whether the text may hold every run whose Hash is in `hashes`.
     bool MayHold(const std::vector<uint32_t>& hashes) const {
       for (const uint32_t hash : hashes) {
         const uint32_t bit = hash >> shift_;
@@ -94,9 +97,10 @@ class NetworkLookup {
   struct NetConfig {
     bool reached = false;
     size_t records = 0;
-    // Where the words that this file adds to words_ end, and their pairs.
+    // Where the words that this file adds to words_ end, and their runs of
+    // three bytes.
     size_t words_end = 0;
-    BytePairs pairs;
+    ByteTriples triples;
   };
 
   // The words in words_, each once: open addressing over slots that hold a
