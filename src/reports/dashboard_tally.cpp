@@ -123,12 +123,14 @@ template <typename Layout>
       stored_key::Load16(record + Layout::kRecordLength - 2));
 }
 
-// Records a loop looks at ahead of the one it sums: the index slots of
-// those kAhead to 2 * kAhead records ahead are fetched, and the entries of
-// those up to kAhead ahead, so that a record seldom waits for memory. (A
-// table of a few thousand names fits the cache and gains little from it;
-// one of tens of thousands does not, and is looked up about a third faster
-// so.)
+// A table of more entries than this no longer fits the cache beside the
+// block being read (a few hundred kilobytes in all), and its records are
+// looked up reading ahead: the index slots of those kAhead to 2 * kAhead
+// records ahead are fetched, and the entries of those up to kAhead ahead, so
+// that a record seldom waits for memory. A table of tens of thousands of
+// names is looked up about a third faster so; a smaller one is looked up
+// record by record, as the report does, in fewer instructions.
+constexpr size_t kReadAheadEntries = 4096;
 constexpr size_t kAhead = 8;
 // Records picked at a time (those of the range and the networks asked for).
 constexpr size_t kPicked = 1024;
@@ -144,6 +146,36 @@ void SumRecords(PartSums<Layout>& sums, const char* bytes, size_t records,
   const int64_t last = plan.days.range.last;
   const int64_t early_last = plan.days.early_last;
   const int64_t quiet_first = plan.days.quiet_first;
+  const auto picks = [&](const char* record) {
+    const int16_t day = Layout::Day(record);
+    if (day < first || day > last) return false;
+    return kEvery || networks(Layout::Network(record));
+  };
+  const auto sum = [&](const char* record, size_t entry) {
+    const int16_t day = Layout::Day(record);
+    const int16_t add = Layout::Count(record);
+    table[entry].last_day = std::max(table[entry].last_day, day);
+    table.Add(entry, add);
+    if constexpr (kQuiet) {
+      int64_t* columns = table.Columns(entry);
+      if (day <= early_last) {
+        columns[0] += add;
+      } else if (day >= quiet_first) {
+        columns[1] += add;
+      }
+    }
+    if constexpr (kDaily) {
+      sums.daily.Add(NetworkBytes<Layout>(record),
+                     static_cast<size_t>(day - first), add);
+    }
+  };
+  if (table.size() < kReadAheadEntries) {
+    for (size_t i = 0; i < records; ++i) {
+      const char* record = bytes + i * Layout::kRecordLength;
+      if (picks(record)) sum(record, table.Find(record, number + i + 1));
+    }
+    return;
+  }
   std::array<uint16_t, kPicked> picked;
   constexpr size_t kRing = 4 * kAhead;
   std::array<uint64_t, kRing> hashes;
@@ -152,11 +184,8 @@ void SumRecords(PartSums<Layout>& sums, const char* bytes, size_t records,
     const size_t size = std::min(kPicked, records - from);
     size_t count = 0;
     for (size_t i = 0; i < size; ++i) {
-      const char* record = chunk + i * Layout::kRecordLength;
-      const int16_t day = Layout::Day(record);
-      if (day < first || day > last) continue;
-      if (!kEvery && !networks(Layout::Network(record))) continue;
-      picked[count++] = static_cast<uint16_t>(i);
+      if (picks(chunk + i * Layout::kRecordLength))
+        picked[count++] = static_cast<uint16_t>(i);
     }
     const auto record_at = [&](size_t j) {
       return chunk + picked[j] * size_t{Layout::kRecordLength};
@@ -179,24 +208,8 @@ void SumRecords(PartSums<Layout>& sums, const char* bytes, size_t records,
         table.FetchEntry(hashes[(j + kAhead) % kRing]);
       }
       const char* record = record_at(j);
-      const int16_t day = Layout::Day(record);
-      const size_t entry = table.FindHashed(record, hashes[j % kRing],
-                                            number + from + picked[j] + 1);
-      const int16_t add = Layout::Count(record);
-      table[entry].last_day = std::max(table[entry].last_day, day);
-      table.Add(entry, add);
-      if constexpr (kQuiet) {
-        int64_t* columns = table.Columns(entry);
-        if (day <= early_last) {
-          columns[0] += add;
-        } else if (day >= quiet_first) {
-          columns[1] += add;
-        }
-      }
-      if constexpr (kDaily) {
-        sums.daily.Add(NetworkBytes<Layout>(record),
-                       static_cast<size_t>(day - first), add);
-      }
+      sum(record, table.FindHashed(record, hashes[j % kRing],
+                                   number + from + picked[j] + 1));
     }
   }
 }

@@ -280,58 +280,63 @@ TEST(DashboardTallyTest,
 // (" 4", a leading space) only near the end.
 TEST(DashboardTallyTest, ThreadsTakingTheFileInSlicesGiveEverySumOnce) {
   constexpr int kRecords = 150'000;
-  constexpr int kNames = 3'000;
-  const DayRange range = {Day(2024, 1, 1), Day(2024, 3, 15)};
-  std::vector<FixtureTally> tallies;
-  std::vector<std::string> names;
-  for (int n = 0; n < kNames; ++n) names.push_back("AREA." + std::to_string(n));
-  std::map<std::pair<std::string, std::string>, int64_t> counts;
-  std::vector<int64_t> daily(static_cast<size_t>(range.Days()), 0);
-  int64_t total = 0;
-  std::vector<std::string> padded;  // kept alive for the records' views
-  padded.reserve(kRecords);
-  for (int r = 0; r < kRecords; ++r) {
-    // From 20 days before the range to its last day.
-    const auto day = static_cast<int16_t>(range.first - 20 +
-                                          (range.Days() + 20) * r / kRecords);
-    const int n = (r * 7919) % kNames;
-    const auto count = static_cast<int16_t>(1 + r % 5);
-    const bool late = r > kRecords - 1000 && n % 10 == 0;
-    padded.push_back(late ? " " + names[n] : names[n]);
-    tallies.push_back(
-        {day, padded.back(), count, late ? " 4" : (n % 3 == 0 ? "12" : "4")});
-    if (!range.Holds(day)) continue;
-    counts[{names[n], late || n % 3 != 0 ? "4" : "12"}] += count;
-    daily[static_cast<size_t>(day - range.first)] += count;
-    total += count;
-  }
-  Ranked expected;
-  for (const auto& [key, count] : counts)
-    expected.emplace_back(key.first, key.second, count);
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const auto& a, const auto& b) {
-                     return std::get<2>(a) > std::get<2>(b);
-                   });
+  // Each thread's table of thousands of names fits the cache; of twelve
+  // thousand it is looked up reading ahead.
+  for (const int kNames : {3'000, 12'000}) {
+    SCOPED_TRACE(kNames);
+    const DayRange range = {Day(2024, 1, 1), Day(2024, 3, 15)};
+    std::vector<FixtureTally> tallies;
+    std::vector<std::string> names;
+    for (int n = 0; n < kNames; ++n)
+      names.push_back("AREA." + std::to_string(n));
+    std::map<std::pair<std::string, std::string>, int64_t> counts;
+    std::vector<int64_t> daily(static_cast<size_t>(range.Days()), 0);
+    int64_t total = 0;
+    std::vector<std::string> padded;  // kept alive for the records' views
+    padded.reserve(kRecords);
+    for (int r = 0; r < kRecords; ++r) {
+      // From 20 days before the range to its last day.
+      const auto day = static_cast<int16_t>(range.first - 20 +
+                                            (range.Days() + 20) * r / kRecords);
+      const int n = (r * 7919) % kNames;
+      const auto count = static_cast<int16_t>(1 + r % 5);
+      const bool late = r > kRecords - 1000 && n % 10 == 0;
+      padded.push_back(late ? " " + names[n] : names[n]);
+      tallies.push_back(
+          {day, padded.back(), count, late ? " 4" : (n % 3 == 0 ? "12" : "4")});
+      if (!range.Holds(day)) continue;
+      counts[{names[n], late || n % 3 != 0 ? "4" : "12"}] += count;
+      daily[static_cast<size_t>(day - range.first)] += count;
+      total += count;
+    }
+    Ranked expected;
+    for (const auto& [key, count] : counts)
+      expected.emplace_back(key.first, key.second, count);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) {
+                       return std::get<2>(a) > std::get<2>(b);
+                     });
 
-  testing::TempDir dir;
-  dir.Write("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(tallies));
-  dir.Write("vtraf1.dat", "");
-  dir.Write("vtraf3.dat", "");
-  platform::RealFileSystem fs;
-  auto reader = BoardReader::Open(fs, dir.path().string() + "/");
-  ASSERT_TRUE(reader);
-  DashboardRequest request;
-  request.range = range;
-  request.top = 0;  // every name
-  for (const size_t threads : {1, 3, 8}) {
-    SCOPED_TRACE(threads);
-    request.threads = threads;
-    auto model = TallyDashboard(*reader, request);
-    ASSERT_TRUE(model);
-    EXPECT_EQ(model->areas.total, total);
-    EXPECT_EQ(model->areas.names, counts.size());
-    EXPECT_EQ(RankedOf(model->areas), expected);
-    EXPECT_EQ(model->daily_in, daily);
+    testing::TempDir dir;
+    dir.Write("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(tallies));
+    dir.Write("vtraf1.dat", "");
+    dir.Write("vtraf3.dat", "");
+    platform::RealFileSystem fs;
+    auto reader = BoardReader::Open(fs, dir.path().string() + "/");
+    ASSERT_TRUE(reader);
+    DashboardRequest request;
+    request.range = range;
+    request.top = 0;  // every name
+    for (const size_t threads : {1, 3, 8}) {
+      SCOPED_TRACE(threads);
+      request.threads = threads;
+      auto model = TallyDashboard(*reader, request);
+      ASSERT_TRUE(model);
+      EXPECT_EQ(model->areas.total, total);
+      EXPECT_EQ(model->areas.names, counts.size());
+      EXPECT_EQ(RankedOf(model->areas), expected);
+      EXPECT_EQ(model->daily_in, daily);
+    }
   }
 }
 
