@@ -77,8 +77,13 @@ class ColumnText {
   // column `last`; the trailing space goes into the column after it.
   void WriteNumberEndingAt(int last, int64_t value);
 
+  // Text written apart, with the line ends of this text, that leaves the
+  // next character in `column`.
+  void Append(std::string_view text, int column);
+
   // The column the next character goes into.
   int column() const { return column_; }
+  const std::string& line_end() const { return line_end_; }
   const std::string& text() const { return text_; }
   // Hands the text over and starts again at column 1.
   std::string Take();
