@@ -1,4 +1,20 @@
 // Writing a page's directory beside the old one and renaming it into place.
+//
+// The order of the steps is what keeps a crash from leaving half a page:
+// 1. The new directory and its page are written beside the old one, and the
+//    page's bytes, its entry in the new directory and the directory's mode
+//    are on disk before anything else happens. Until then the old directory
+//    is untouched, so a crash leaves it as it was (and at most a stray
+//    ".tmp-" directory beside it).
+// 2. One rename puts the new directory in the old one's place. The file
+//    system makes a rename whole or not at all, so after a crash the name
+//    holds either directory, and either is complete: the old one was never
+//    changed, the new one was made durable in step 1.
+// 3. The directory the rename changed is synced before the old page is
+//    removed. Otherwise the removal could reach the disk first, and a crash
+//    would leave the old directory in place without its page.
+// The waits of step 1 are taken together; steps 2 and 3 each need the one
+// before them on disk.
 #include "platform/page_directory.hpp"
 
 #include <dirent.h>
@@ -12,6 +28,8 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace zorvikan::platform {
 namespace {
@@ -42,41 +60,95 @@ class ScratchDirectory {
   std::string file_;
 };
 
+// A descriptor closed when it goes, or by Close, which reports what closing
+// found.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+int SyncRetried(int fd) {
+  int synced = 0;
+  do {
+    synced = ::fsync(fd);
+  } while (synced != 0 && errno == EINTR);
+  return synced;
+}
+
 Status SyncPath(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return HostError(path);
-  const int synced = ::fsync(fd);
-  const int saved = errno;
-  ::close(fd);
-  if (synced != 0) {
-    errno = saved;
-    return HostError(path);
+  const Descriptor dir(
+      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return HostError(path);
+  if (SyncRetried(dir.get()) != 0) return HostError(path);
+  return Status::Ok();
+}
+
+Status WriteAll(int fd, const std::string& path, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return HostError(path);
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
   return Status::Ok();
 }
 
-Status WriteWhole(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(
-      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return HostError(path);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return HostError(path);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
+// A new directory is searchable by whoever may read the page in it (the
+// page was created with the umask's mode): 0644 gives 0755.
+Result<mode_t> ModeBeside(int page_fd, const std::string& page) {
+  struct stat facts {};
+  if (::fstat(page_fd, &facts) != 0) return HostError(page);
+  const mode_t file = facts.st_mode & 0666;
+  return static_cast<mode_t>(file | (file & 0444) >> 2);
+}
+
+// Writes the page into the new directory and makes both durable: the page's
+// bytes, its entry and the directory's mode. The page's write-back is under
+// way while the directory is synced, and the page is synced on a thread of
+// its own meanwhile, so the two wait for the disk together.
+Status WritePageDurably(const std::string& scratch, const std::string& page,
+                        std::string_view bytes, std::optional<mode_t> mode) {
+  Descriptor file(::open(page.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         0666));
+  if (file.get() < 0) return HostError(page);
+  if (!mode) {
+    Result<mode_t> beside = ModeBeside(file.get(), page);
+    if (!beside) return beside.error();
+    mode = *beside;
   }
-  if (::fsync(fd) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return HostError(path);
+  if (::chmod(scratch.c_str(), *mode) != 0) return HostError(scratch);
+  if (Status written = WriteAll(file.get(), page, bytes); !written)
+    return written;
+  // Only the write is asked for: a wait here would take a write-back error
+  // that the sync below must report.
+  (void)::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  const Descriptor dir(
+      ::open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return HostError(scratch);
+  int file_errno = 0;
+  {
+    const std::jthread page_sync([&file, &file_errno] {
+      if (SyncRetried(file.get()) != 0) file_errno = errno;
+    });
+    if (SyncRetried(dir.get()) != 0) return HostError(scratch);
   }
-  if (::close(fd) != 0) return HostError(path);
+  if (file_errno != 0) {
+    errno = file_errno;
+    return HostError(page);
+  }
+  if (!file.Close()) return HostError(page);
   return Status::Ok();
 }
 
@@ -97,15 +169,6 @@ Result<bool> HoldsOnly(const std::string& dir, std::string_view file_name) {
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-// A new directory is searchable by whoever may read the page in it (the
-// page was created with the umask's mode): 0644 gives 0755.
-Result<mode_t> ModeBeside(const std::string& page) {
-  struct stat facts {};
-  if (::stat(page.c_str(), &facts) != 0) return HostError(page);
-  const mode_t file = facts.st_mode & 0666;
-  return static_cast<mode_t>(file | (file & 0444) >> 2);
 }
 
 }  // namespace
@@ -148,15 +211,9 @@ Status ReplaceDirectoryWithPage(const std::string& dir,
   if (::mkdtemp(pattern.data()) == nullptr) return HostError(pattern);
   ScratchDirectory scratch(pattern, std::string(file_name));
   const std::string page = scratch.path() + "/" + std::string(file_name);
-  if (Status written = WriteWhole(page, bytes); !written) return written;
-  if (!mode) {
-    Result<mode_t> beside = ModeBeside(page);
-    if (!beside) return beside.error();
-    mode = *beside;
-  }
-  if (::chmod(scratch.path().c_str(), *mode) != 0)
-    return HostError(scratch.path());
-  if (Status synced = SyncPath(scratch.path()); !synced) return synced;
+  if (Status written = WritePageDurably(scratch.path(), page, bytes, mode);
+      !written)
+    return written;
 
   if (!exists) {
     if (::rename(scratch.path().c_str(), target.c_str()) != 0)
@@ -166,10 +223,12 @@ Status ReplaceDirectoryWithPage(const std::string& dir,
                          target.c_str(), RENAME_EXCHANGE) == 0) {
     // The scratch path now names the old directory, which goes.
   } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-    // No exchange here: the page alone moves into the directory.
+    // No exchange here: the page alone moves into the directory, which is
+    // then the directory the rename changed.
     const std::string in_place = target + "/" + std::string(file_name);
     if (::rename(page.c_str(), in_place.c_str()) != 0)
       return HostError(in_place);
+    return SyncPath(target);
   } else {
     return HostError(dir);
   }
