@@ -54,12 +54,14 @@ constexpr std::array<uint64_t, 9> kHeadMasks = [] {
   return masks;
 }();
 
-// Takes the lowest run of set bits out of `bits` (not 0): its first bit,
-// and the bit after its last (64 when it reaches the top). (Through
-// unsigned, which widens for nothing.)
+// The trailing zero bits of `bits` (through unsigned, which widens for
+// nothing).
 size_t LowZeros(uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
 }
+
+// Takes the lowest run of set bits out of `bits` (not 0): its first bit,
+// and the bit after its last (64 when it reaches the top).
 struct Run {
   explicit Run(uint64_t& bits) : start(LowZeros(bits)) {
     // Adding the lowest set bit carries through the run.
@@ -78,10 +80,6 @@ bool NamesFileInAreaDirectory(std::string_view area) {
   return area.find_first_of(std::string_view("/\\:\0", 4)) ==
          std::string_view::npos;
 }
-
-}  // namespace
-
-namespace {
 
 // Where a word's search starts: its first eight bytes and length, and for a
 // longer word its last eight too, since many share their first eight.

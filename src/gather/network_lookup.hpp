@@ -112,8 +112,9 @@ class NetworkLookup {
       uint32_t size = 0;  // 0: free
       uint32_t at = 0;
     };
-    // The slots as they stand, to look words up without a look at the
-    // object in between.
+    // Where the slots and the text are, kept apart from the object while a
+    // file's words are looked up, so that they stay in registers; taken
+    // again after each Insert.
     struct View {
       const Slot* slots;
       size_t mask;
