@@ -3,10 +3,10 @@
 // lines looked up in the order in which the lines first name them.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <unordered_set>
 
 #include "bench_inputs.hpp"
+#include "board/board_writer.hpp"
 #include "gather/network_lookup.hpp"
 #include "support/fake_file_system.hpp"
 
@@ -23,14 +23,8 @@ void CreateNetConfigs(testing::FakeFileSystem& fs, bool only_empty) {
         BenchModel().net_configs[static_cast<size_t>(n - 1)];
     if (file.state == NetConfigFile::State::Missing) continue;
     if (only_empty && file.state != NetConfigFile::State::Empty) continue;
-    std::string bytes;
-    for (const std::string& text : file.area_texts) {
-      char head[16];
-      std::snprintf(head, sizeof head, "NET%02d%03zu", n,
-                    bytes.size() / kNetConfigRecordBytes % 1000);
-      bytes += std::string(head, kAreaTextOffset) + text;
-    }
-    fs.Create("DATA\\dbnetcfg." + std::to_string(n), std::move(bytes));
+    fs.Create("DATA\\dbnetcfg." + std::to_string(n),
+              NetConfigBytes(BenchModel(), n));
   }
 }
 

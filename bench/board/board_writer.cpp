@@ -274,6 +274,22 @@ std::string SysPaths() {
   return record;
 }
 
+}  // namespace
+
+std::string NetConfigBytes(const BoardModel& model, int n) {
+  std::string bytes;
+  for (const std::string& text :
+       model.net_configs[static_cast<size_t>(n - 1)].area_texts) {
+    char head[16];
+    std::snprintf(head, sizeof head, "NET%02d%03zu", n,
+                  bytes.size() / kNetConfigRecordBytes % 1000);
+    bytes += std::string(head, kAreaTextOffset) + text;
+  }
+  return bytes;
+}
+
+namespace {
+
 Status WriteConfiguration(const std::string& dir, const BoardModel& model) {
   const std::string data = dir + "/DATA";
   const std::string areas = dir + "/AREAS";
@@ -286,14 +302,8 @@ Status WriteConfiguration(const std::string& dir, const BoardModel& model) {
   for (int n = 1; n <= kNetConfigFiles; ++n) {
     const NetConfigFile& file = model.net_configs[static_cast<size_t>(n - 1)];
     if (file.state == NetConfigFile::State::Missing) continue;
-    std::string bytes;
-    for (const std::string& text : file.area_texts) {
-      char head[16];
-      std::snprintf(head, sizeof head, "NET%02d%03zu", n,
-                    bytes.size() / kNetConfigRecordBytes % 1000);
-      bytes += std::string(head, kAreaTextOffset) + text;
-    }
-    if (Status s = WriteFile(data + "/dbnetcfg." + std::to_string(n), bytes);
+    if (Status s = WriteFile(data + "/dbnetcfg." + std::to_string(n),
+                             NetConfigBytes(model, n));
         !s)
       return s;
   }

@@ -36,6 +36,10 @@ inline constexpr char kReportTime[] = "2024-06-14 12:00:00";
     const std::string& directory, const BoardModel& model,
     const BoardSize& size, uint64_t seed);
 
+// The bytes of dbnetcfg.`n` as the board holds it (n from 1): one 92-byte
+// record for each of its area texts, after an 8-byte head.
+std::string NetConfigBytes(const BoardModel& model, int n);
+
 // Appends a 16-bit little-endian integer, as the record files hold them.
 void PutInt16(std::string& out, int value);
 // Appends `text` cut or space-padded to `width` bytes.
