@@ -232,29 +232,14 @@ NetworkLookup::ByteTriples::ByteTriples(std::string_view text) {
 
 bool NetworkLookup::MayHaveNetConfig(int number) {
   if (!std::exchange(data_listed_, true)) {
-    auto names = fs_.ListDirectory(data_directory_);
-    if (names) {
-      listed_net_configs_.emplace();
-      // The names that a configuration file's name is, in any letter case.
-      constexpr std::string_view kStem = "DBNETCFG.";
-      for (const std::string& name : *names) {
-        const std::string upper = platform::AsciiUpper(name);
-        if (!upper.starts_with(kStem)) continue;
-        const std::string_view digits =
-            std::string_view(upper).substr(kStem.size());
-        int listed = 0;
-        const auto [end, ec] = std::from_chars(
-            digits.data(), digits.data() + digits.size(), listed);
-        if (ec == std::errc() && end == digits.data() + digits.size() &&
-            listed >= 1 && listed <= kLastNetConfig &&
-            platform::AsciiUpper(NetConfigName(listed)) == upper) {
-          listed_net_configs_->set(static_cast<size_t>(listed));
-        }
-      }
+    if (auto names = fs_.ListDirectory(data_directory_)) {
+      listed_names_.emplace();
+      for (const std::string& name : *names)
+        listed_names_->insert(platform::AsciiUpper(name));
     }
   }
-  return !listed_net_configs_ ||
-         listed_net_configs_->test(static_cast<size_t>(number));
+  return !listed_names_ ||
+         listed_names_->contains(platform::AsciiUpper(NetConfigName(number)));
 }
 
 std::string NetworkLookup::NetFilePath(std::string_view area) const {

@@ -8,13 +8,13 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/error.hpp"
@@ -188,10 +188,9 @@ class NetworkLookup {
   // The reading block of the configuration files, one for all of them.
   std::unique_ptr<char[]> config_block_;
   size_t config_block_size_ = 0;
-  // Which dbnetcfg.n the data directory holds in any letter case, once
-  // listed; nothing when it could not be listed (each file is then looked
-  // for by its name).
-  std::optional<std::bitset<kLastNetConfig + 1>> listed_net_configs_;
+  // The names the data directory holds, in capitals, once listed; nothing
+  // when it could not be listed (each file is then looked for by its name).
+  std::optional<std::unordered_set<std::string>> listed_names_;
   bool data_listed_ = false;
   NameMap<std::optional<int>> area_networks_;
   // Keyed by the area exactly as asked for (spaces around it removed): two
