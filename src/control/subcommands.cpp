@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include "control/start_up.hpp"
 #include "platform/charset.hpp"
@@ -451,6 +454,23 @@ std::string MadeTime(const platform::LocalDateTime& now) {
   return text;
 }
 
+using PageStart = platform::Result<std::unique_ptr<platform::PageDirectory>>;
+
+// Begins the page's directory on a thread of its own, or here when no thread
+// can be started.
+std::future<PageStart> BeginPage(const std::string& dir) {
+  const auto begin = [dir] {
+    return platform::PageDirectory::Begin(dir, "index.html");
+  };
+  try {
+    return std::async(std::launch::async, begin);
+  } catch (const std::system_error&) {
+    std::promise<PageStart> here;
+    here.set_value(begin());
+    return here.get_future();
+  }
+}
+
 int RunHtmlCommand(const std::vector<std::string>& args, Services& services) {
   CLI::App app("", "zorvikan html");
   HtmlArguments a;
@@ -487,16 +507,19 @@ int RunHtmlCommand(const std::vector<std::string>& args, Services& services) {
   request.board = std::filesystem::current_path(ignored).string();
   request.made = MadeTime(services.clock.Now());
   request.version = ZORVIKAN_VERSION;
+  // The new directory is made while the files are counted; what counting
+  // finds wrong is told first, as it would be without it.
+  std::future<PageStart> started = BeginPage(a.output);
   platform::Result<reports::DashboardModel> model =
       reports::TallyDashboard(*board, request);
+  PageStart output = started.get();
   if (!model) return RunFailure(services, model.error());
+  if (!output) return RunFailure(services, output.error());
 
-  const std::string page = reports::RenderDashboardPage(*model);
-  if (platform::Status written =
-          platform::ReplaceDirectoryWithPage(a.output, "index.html", page);
-      !written) {
+  platform::PageDirectory& site = **output;
+  site.Append(reports::RenderDashboardPage(*model));
+  if (platform::Status written = site.Commit(); !written)
     return RunFailure(services, written.error());
-  }
   return Finished(services);
 }
 

@@ -44,16 +44,19 @@ class ScratchDirectory {
  public:
   ScratchDirectory(std::string path, std::string file)
       : path_(std::move(path)), file_(std::move(file)) {}
-  ~ScratchDirectory() {
-    if (path_.empty()) return;
-    ::unlink((path_ + "/" + file_).c_str());
-    ::rmdir(path_.c_str());
-  }
+  ~ScratchDirectory() { Remove(); }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const std::string& path() const { return path_; }
   void Release() { path_.clear(); }
+  // Removes the directory and the page in it now.
+  void Remove() {
+    if (path_.empty()) return;
+    ::unlink((path_ + "/" + file_).c_str());
+    ::rmdir(path_.c_str());
+    path_.clear();
+  }
 
  private:
   std::string path_;
@@ -72,6 +75,10 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 
   int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
  private:
@@ -113,42 +120,26 @@ Result<mode_t> ModeBeside(int page_fd, const std::string& page) {
   return static_cast<mode_t>(file | (file & 0444) >> 2);
 }
 
-// Writes the page into the new directory and makes both durable: the page's
-// bytes, its entry and the directory's mode. The page's write-back is under
-// way while the directory is synced, and the page is synced on a thread of
-// its own meanwhile, so the two wait for the disk together.
-Status WritePageDurably(const std::string& scratch, const std::string& page,
-                        std::string_view bytes, std::optional<mode_t> mode) {
-  Descriptor file(::open(page.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                         0666));
-  if (file.get() < 0) return HostError(page);
-  if (!mode) {
-    Result<mode_t> beside = ModeBeside(file.get(), page);
-    if (!beside) return beside.error();
-    mode = *beside;
-  }
-  if (::chmod(scratch.c_str(), *mode) != 0) return HostError(scratch);
-  if (Status written = WriteAll(file.get(), page, bytes); !written)
-    return written;
-  // Only the write is asked for: a wait here would take a write-back error
-  // that the sync below must report.
-  (void)::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+// Syncs the page and its directory: the page's bytes, its entry and the
+// directory's mode. The page's write-back is under way already; the page is
+// synced on a thread of its own while the directory is synced here, so the
+// two wait for the disk together.
+Status SyncPageAndDirectory(int page_fd, const std::string& page,
+                            const std::string& scratch) {
   const Descriptor dir(
       ::open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return HostError(scratch);
-  int file_errno = 0;
+  int page_errno = 0;
   {
-    const std::jthread page_sync([&file, &file_errno] {
-      if (SyncRetried(file.get()) != 0) file_errno = errno;
+    const std::jthread page_sync([page_fd, &page_errno] {
+      if (SyncRetried(page_fd) != 0) page_errno = errno;
     });
     if (SyncRetried(dir.get()) != 0) return HostError(scratch);
   }
-  if (file_errno != 0) {
-    errno = file_errno;
+  if (page_errno != 0) {
+    errno = page_errno;
     return HostError(page);
   }
-  if (!file.Close()) return HostError(page);
   return Status::Ok();
 }
 
@@ -173,13 +164,35 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 }  // namespace
 
-Status ReplaceDirectoryWithPage(const std::string& dir,
-                                std::string_view file_name,
-                                std::string_view bytes) {
+struct PageDirectory::Place {
+  Place(std::string pattern, std::string name)
+      : file_name(std::move(name)),
+        scratch(std::move(pattern), file_name),
+        page(scratch.path() + "/" + file_name),
+        file(-1) {}
+
+  std::string dir;     // as given, for errors
+  std::string target;  // the directory replaced, links followed
+  std::string parent;
+  std::string file_name;
+  bool exists = false;
+  ScratchDirectory scratch;
+  std::string page;
+  Descriptor file;
+  Status failed;
+};
+
+PageDirectory::PageDirectory(std::unique_ptr<Place> place)
+    : place_(std::move(place)) {}
+
+PageDirectory::~PageDirectory() = default;
+
+Result<std::unique_ptr<PageDirectory>> PageDirectory::Begin(
+    const std::string& dir, std::string_view file_name) {
   std::string target = WithoutTrailingSlashes(dir);
   if (target.empty()) return MakeError(kBadFileName, dir);
   struct stat facts {};
-  bool exists = ::lstat(target.c_str(), &facts) == 0;
+  const bool exists = ::lstat(target.c_str(), &facts) == 0;
   if (!exists && errno != ENOENT) return HostError(dir);
   if (exists && S_ISLNK(facts.st_mode)) {
     char resolved[PATH_MAX];
@@ -204,35 +217,83 @@ Status ReplaceDirectoryWithPage(const std::string& dir,
   }
 
   const size_t slash = target.rfind('/');
-  const std::string parent = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                          : target.substr(0, slash);
+  std::string parent = slash == std::string::npos ? "."
+                       : slash == 0               ? "/"
+                                                  : target.substr(0, slash);
   std::string pattern = target + ".tmp-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return HostError(pattern);
-  ScratchDirectory scratch(pattern, std::string(file_name));
-  const std::string page = scratch.path() + "/" + std::string(file_name);
-  if (Status written = WritePageDurably(scratch.path(), page, bytes, mode);
-      !written)
-    return written;
+  auto place =
+      std::make_unique<Place>(std::move(pattern), std::string(file_name));
+  place->dir = dir;
+  place->target = std::move(target);
+  place->parent = std::move(parent);
+  place->exists = exists;
+  const std::string& page = place->page;
+  place->file.Reset(::open(page.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0666));
+  if (place->file.get() < 0) return HostError(page);
+  if (!mode) {
+    Result<mode_t> beside = ModeBeside(place->file.get(), page);
+    if (!beside) return beside.error();
+    mode = *beside;
+  }
+  const std::string& scratch = place->scratch.path();
+  if (::chmod(scratch.c_str(), *mode) != 0) return HostError(scratch);
+  return std::unique_ptr<PageDirectory>(new PageDirectory(std::move(place)));
+}
 
-  if (!exists) {
-    if (::rename(scratch.path().c_str(), target.c_str()) != 0)
-      return HostError(dir);
-    scratch.Release();
-  } else if (::renameat2(AT_FDCWD, scratch.path().c_str(), AT_FDCWD,
-                         target.c_str(), RENAME_EXCHANGE) == 0) {
+void PageDirectory::Append(std::string_view bytes) {
+  Place& p = *place_;
+  if (!p.failed || bytes.empty()) return;
+  p.failed = WriteAll(p.file.get(), p.page, bytes);
+  // Only the write is asked for: a wait here would take a write-back error
+  // that the sync in Commit must report.
+  if (p.failed)
+    (void)::sync_file_range(p.file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+Status PageDirectory::Commit() {
+  Place& p = *place_;
+  if (!p.failed) return p.failed;
+  if (Status synced =
+          SyncPageAndDirectory(p.file.get(), p.page, p.scratch.path());
+      !synced)
+    return synced;
+  if (!p.file.Close()) return HostError(p.page);
+
+  const std::string& scratch = p.scratch.path();
+  // The directory the rename changes.
+  const std::string* changed = &p.parent;
+  if (!p.exists) {
+    if (::rename(scratch.c_str(), p.target.c_str()) != 0)
+      return HostError(p.dir);
+    p.scratch.Release();
+  } else if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, p.target.c_str(),
+                         RENAME_EXCHANGE) == 0) {
     // The scratch path now names the old directory, which goes.
   } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-    // No exchange here: the page alone moves into the directory, which is
-    // then the directory the rename changed.
-    const std::string in_place = target + "/" + std::string(file_name);
-    if (::rename(page.c_str(), in_place.c_str()) != 0)
+    // No exchange here: the page alone moves into the directory.
+    const std::string in_place = p.target + "/" + p.file_name;
+    if (::rename(p.page.c_str(), in_place.c_str()) != 0)
       return HostError(in_place);
-    return SyncPath(target);
+    changed = &p.target;
   } else {
-    return HostError(dir);
+    return HostError(p.dir);
   }
-  return SyncPath(parent);
+  if (Status synced = SyncPath(*changed); !synced) return synced;
+  p.scratch.Remove();
+  return Status::Ok();
+}
+
+Status ReplaceDirectoryWithPage(const std::string& dir,
+                                std::string_view file_name,
+                                std::string_view bytes) {
+  Result<std::unique_ptr<PageDirectory>> page =
+      PageDirectory::Begin(dir, file_name);
+  if (!page) return page.error();
+  (*page)->Append(bytes);
+  return (*page)->Commit();
 }
 
 }  // namespace zorvikan::platform

@@ -2,6 +2,7 @@
 // that a web server serving it never sees a half-written page.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,31 @@ namespace zorvikan::platform {
 [[nodiscard]] Status ReplaceDirectoryWithPage(const std::string& dir,
                                               std::string_view file_name,
                                               std::string_view bytes);
+
+// The same in steps, so that the new directory can be made while the page
+// is still being worked out: Begin does every check ReplaceDirectoryWithPage
+// does and makes the new directory with the page empty in it; Append adds to
+// the page and starts writing it out; Commit makes it durable and renames it
+// into place. Destroyed without a Commit that succeeded, it leaves nothing
+// behind.
+class PageDirectory {
+ public:
+  [[nodiscard]] static Result<std::unique_ptr<PageDirectory>> Begin(
+      const std::string& dir, std::string_view file_name);
+  ~PageDirectory();
+  PageDirectory(const PageDirectory&) = delete;
+  PageDirectory& operator=(const PageDirectory&) = delete;
+
+  // Adds `bytes` to the end of the page. What failed is kept for Commit to
+  // report, and nothing more is written.
+  void Append(std::string_view bytes);
+  // Call once.
+  [[nodiscard]] Status Commit();
+
+ private:
+  struct Place;
+  explicit PageDirectory(std::unique_ptr<Place> place);
+  std::unique_ptr<Place> place_;
+};
 
 }  // namespace zorvikan::platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,60 @@ TEST(PageDirectoryTest, ALinkKeepsPointingAtTheReplacedDirectory) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(root.Read("real/index.html"), "new page");
   EXPECT_EQ(Entries(root.path()), (std::vector<std::string>{"link", "real"}));
+}
+
+TEST(PageDirectoryTest,
+     InStepsThePageIsWhatWasAppendedAndTheOldOneStaysTillCommit) {
+  testing::TempDir root;
+  const std::string dir = (root.path() / "site").string();
+  ASSERT_TRUE(ReplaceDirectoryWithPage(dir, "index.html", "old page"));
+  Result<std::unique_ptr<PageDirectory>> page =
+      PageDirectory::Begin(dir, "index.html");
+  ASSERT_TRUE(page);
+  (*page)->Append("<p>new");
+  (*page)->Append("");
+  (*page)->Append(" page</p>");
+  EXPECT_EQ(root.Read("site/index.html"), "old page");
+  ASSERT_TRUE((*page)->Commit());
+  EXPECT_EQ(root.Read("site/index.html"), "<p>new page</p>");
+  EXPECT_EQ(Entries(root.path()), std::vector<std::string>{"site"});
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"index.html"});
+}
+
+TEST(PageDirectoryTest, ABeginningNeverCommittedLeavesNothingBehind) {
+  struct Case {
+    std::string name;
+    bool old_page;
+  };
+  const Case cases[] = {{"a new directory", false}, {"an old page", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir root;
+    const std::string dir = (root.path() / "site").string();
+    if (c.old_page) root.Write("site/index.html", "old page");
+    {
+      Result<std::unique_ptr<PageDirectory>> page =
+          PageDirectory::Begin(dir, "index.html");
+      ASSERT_TRUE(page);
+      (*page)->Append("never shown");
+    }
+    if (c.old_page) {
+      EXPECT_EQ(root.Read("site/index.html"), "old page");
+      EXPECT_EQ(Entries(root.path()), std::vector<std::string>{"site"});
+    } else {
+      EXPECT_TRUE(Entries(root.path()).empty());
+    }
+  }
+}
+
+TEST(PageDirectoryTest, ARefusedDirectoryIsRefusedBeforeAnythingIsMade) {
+  testing::TempDir root;
+  root.Write("site/notes.txt", "the sysop's own");
+  const Result<std::unique_ptr<PageDirectory>> page =
+      PageDirectory::Begin((root.path() / "site").string(), "index.html");
+  ASSERT_FALSE(page);
+  EXPECT_EQ(page.error().number, kPathFileAccessError);
+  EXPECT_EQ(Entries(root.path()), std::vector<std::string>{"site"});
 }
 
 }  // namespace
