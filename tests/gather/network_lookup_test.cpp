@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "gather/tally_board.hpp"
 #include "platform/real_file_system.hpp"
@@ -194,6 +199,106 @@ TEST_F(NetworkLookupTest, NamesWithSpacesAreLookedForInTheRecordsReadAgain) {
   ASSERT_TRUE(fs_.Discard("DATA\\dbnetcfg.1").ok());
   EXPECT_EQ(NetworkOf("B C"), std::nullopt);
   EXPECT_EQ(NetworkOf("H "), 2);
+}
+
+// Boards made from a few words in many arrangements, checked against the
+// plain search: the lowest file with a whole record whose area text holds
+// the name. Words recur across files and inside longer ones, fields hold
+// NULs and bytes >= 0x80, some files are missing or empty or end in part of
+// a record, and names run across two words, with or without a space.
+TEST(NetworkLookupBoardsTest, AgreeWithThePlainSearchOfTheRecords) {
+  const std::vector<std::string> words = {"ECHO",
+                                          "ECHOMAIL",
+                                          "CHO",
+                                          "FIDO",
+                                          "IDO",
+                                          "A",
+                                          "AB",
+                                          "ABC",
+                                          "LINUX.GEN",
+                                          "\x8e\x99\xe9",
+                                          std::string("N\0L", 3),
+                                          "T\tAB",
+                                          std::string(84, 'L')};
+  std::mt19937 random(20240315);
+  auto pick = [&random](size_t n) {
+    return static_cast<size_t>(random() % static_cast<uint32_t>(n));
+  };
+  for (int board = 0; board < 200; ++board) {
+    SCOPED_TRACE("board " + std::to_string(board));
+    testing::FakeFileSystem fs(testing::FakeFileSystem::Record::kNothing);
+    std::vector<std::optional<std::string>> files(1 + pick(12));
+    for (std::optional<std::string>& file : files) {
+      const size_t kind = pick(8);
+      if (kind < 2) continue;  // missing
+      file.emplace();
+      for (size_t r = kind == 2 ? 0 : 1 + pick(4); r > 0; --r) {
+        std::string field(pick(3), ' ');
+        for (size_t w = 1 + pick(5); w > 0; --w) {
+          field += words[pick(words.size())];
+          field +=
+              pick(4) == 0 ? std::string(1, '\0') : std::string(pick(3), ' ');
+        }
+        field.resize(84, pick(5) == 0 ? '\0' : ' ');
+        *file += std::string(8, static_cast<char>(pick(256))) + field;
+      }
+      if (!file->empty() && pick(4) == 0)
+        file->resize(file->size() - 1 - pick(91));
+    }
+    for (size_t n = 0; n < files.size(); ++n) {
+      if (files[n])
+        fs.Create("DATA\\dbnetcfg." + std::to_string(n + 1), *files[n]);
+    }
+    auto plain = [&files](std::string_view area) -> std::optional<int> {
+      for (size_t n = 0; n < files.size(); ++n) {
+        if (!files[n]) continue;
+        const std::string_view bytes = *files[n];
+        for (size_t at = 0; at + 92 <= bytes.size(); at += 92) {
+          if (bytes.substr(at + 8, 84).find(area) != std::string_view::npos)
+            return static_cast<int>(n) + 1;
+        }
+      }
+      return std::nullopt;
+    };
+    const store::SysPathsRecord paths = MakePaths("DATA", "AREAS");
+    NetworkLookup lookup(fs, paths);
+    size_t reached = 0;
+    for (int q = 0; q < 12; ++q) {
+      const std::string& word = words[pick(words.size())];
+      std::string area;
+      switch (pick(5)) {
+        case 0:
+          area = word;
+          break;
+        case 1:
+          area = word.substr(pick(word.size()));
+          break;
+        case 2:
+          area = word + words[pick(words.size())];
+          break;
+        case 3:
+          area = word + " " + words[pick(words.size())];
+          break;
+        default:
+          area = " " + word.substr(0, 1 + pick(word.size()));
+          break;
+      }
+      SCOPED_TRACE(area);
+      auto network = lookup.NetworkOfArea(area);
+      ASSERT_TRUE(network.ok()) << network.error().Describe();
+      EXPECT_EQ(*network, plain(area));
+      reached = std::max(reached, network->has_value()
+                                      ? static_cast<size_t>(**network)
+                                      : files.size());
+    }
+    // The empty files that the lookups reached, and only those, are gone.
+    for (size_t n = 0; n < files.size(); ++n) {
+      if (!files[n]) continue;
+      EXPECT_EQ(fs.Exists("DATA\\dbnetcfg." + std::to_string(n + 1)),
+                !files[n]->empty() || n + 1 > reached)
+          << "dbnetcfg." << n + 1;
+    }
+  }
 }
 
 TEST_F(NetworkLookupTest, AnEmptyConfigurationIsDeletedWhenALookupReachesIt) {
