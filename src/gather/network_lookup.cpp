@@ -176,7 +176,6 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
   config.records = *records;
   using store::name_key::Load64;
   KnownWords::View known = known_words_.Look(words_);
-  const size_t first_word = words_.size();
   for (size_t r = 0; r < config.records; ++r) {
     const char* const field = config_block_.get() +
                               r * store::kNetConfigRecordLength +
@@ -209,7 +208,6 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
     }
   }
   config.words_end = words_.size();
-  config.triples = ByteTriples(std::string_view(words_).substr(first_word));
   return platform::Status::Ok();
 }
 
@@ -217,17 +215,6 @@ void NetworkLookup::AddWord(const char* word, uint32_t size, uint64_t head) {
   const auto at = static_cast<uint32_t>(words_.size());
   words_.append(word, size).push_back(' ');
   known_words_.Insert(size, head, words_, at);
-}
-
-NetworkLookup::ByteTriples::ByteTriples(std::string_view text) {
-  int bits = 6;
-  while (bits < 16 && size_t{1} << bits < 8 * text.size()) ++bits;
-  shift_ = 32 - bits;
-  bits_.resize(size_t{1} << (bits - 6));
-  for (size_t at = 2; at < text.size(); ++at) {
-    const uint32_t bit = Hash(text.data() + at - 2) >> shift_;
-    bits_[bit / 64] |= uint64_t{1} << (bit % 64);
-  }
 }
 
 bool NetworkLookup::MayHaveNetConfig(int number) {
@@ -252,7 +239,6 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
   auto reached = [this, &config] {
     config.reached = true;
     config.words_end = words_.size();
-    ++reached_files_;
     return platform::Status::Ok();
   };
   // A file the listing does not hold in any letter case is missing, and
@@ -281,25 +267,6 @@ platform::Status NetworkLookup::ReachNetConfig(int number) {
     return loaded;
   }
   return reached();
-}
-
-int NetworkLookup::NetworkOfWordsAt(size_t at) const {
-  const auto reached = net_configs_.begin() + reached_files_;
-  const auto holder = std::partition_point(
-      net_configs_.begin(), reached,
-      [at](const NetConfig& config) { return config.words_end <= at; });
-  return static_cast<int>(holder - net_configs_.begin()) + 1;
-}
-
-uint32_t NetworkLookup::WordAt(std::string_view area) const {
-  if (area.size() > kAreaTextLength) return KnownWords::kNone;
-  // Looked up as the fields are: with eight readable bytes after it.
-  char word[kAreaTextLength + 8]{};
-  std::copy(area.begin(), area.end(), word);
-  const uint64_t head = store::name_key::Load64(word) &
-                        kHeadMasks[std::min<size_t>(area.size(), 8)];
-  return known_words_.Look(words_).Find(
-      word, static_cast<uint32_t>(area.size()), head);
 }
 
 platform::Result<bool> NetworkLookup::RecordsName(int number,
@@ -353,28 +320,19 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
   } else {
     // A name without a space stands in a field only inside one of its
     // words, and the first file to have that word has it among its words in
-    // words_. Only a file whose words hold every run of three bytes of the
-    // name can, and none after the first to have the name as a word.
-    std::vector<uint32_t> triples;
-    for (size_t at = 2; at < area.size(); ++at)
-      triples.push_back(ByteTriples::Hash(area.data() + at - 2));
-    const uint32_t word_at = WordAt(area);
-    const int last =
-        word_at == KnownWords::kNone ? 0 : NetworkOfWordsAt(word_at);
+    // words_.
     size_t begin = 0;
-    for (int number = 1;
-         number <= (last != 0 ? last : kLastNetConfig) && !network; ++number) {
+    for (int number = 1; number <= kLastNetConfig && !network; ++number) {
       if (platform::Status reached = ReachNetConfig(number); !reached) {
         return reached.error();
       }
-      const NetConfig& config = net_configs_[static_cast<size_t>(number - 1)];
-      if (number == last ||
-          (config.triples.MayHold(triples) &&
-           memmem(words_.data() + begin, config.words_end - begin, area.data(),
-                  area.size()) != nullptr)) {
+      const size_t end =
+          net_configs_[static_cast<size_t>(number - 1)].words_end;
+      if (memmem(words_.data() + begin, end - begin, area.data(),
+                 area.size()) != nullptr) {
         network = number;
       }
-      begin = config.words_end;
+      begin = end;
     }
   }
   area_networks_.emplace(std::string(area), network);

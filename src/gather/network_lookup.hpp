@@ -62,33 +62,6 @@ class NetworkLookup {
   using NameMap =
       std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
-  // Which runs of three bytes a text holds: a bit for each run's hash, in a
-  // set of about eight bits for each byte of the text.
-  class ByteTriples {
-   public:
-    // The hash of the three bytes at `bytes`.
-    static uint32_t Hash(const char* bytes) {
-      return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[0]))
-                  << 16 |
-              static_cast<uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
-              static_cast<unsigned char>(bytes[2])) *
-             0x9E3779B1U;
-    }
-    explicit ByteTriples(std::string_view text = {});
-    // Whether the text may hold every run whose Hash is in `hashes`.
-    bool MayHold(const std::vector<uint32_t>& hashes) const {
-      for (const uint32_t hash : hashes) {
-        const uint32_t bit = hash >> shift_;
-        if ((bits_[bit / 64] >> (bit % 64) & 1) == 0) return false;
-      }
-      return true;
-    }
-
-   private:
-    std::vector<uint64_t> bits_;
-    int shift_ = 0;
-  };
-
   // What a lookup needs of one configuration file; nothing until reached.
   // Most areas hold no space, and such an area stands in a field only
   // inside one of its words: those are kept once, in words_, after the
@@ -97,10 +70,8 @@ class NetworkLookup {
   struct NetConfig {
     bool reached = false;
     size_t records = 0;
-    // Where the words that this file adds to words_ end, and their runs of
-    // three bytes.
+    // Where the words that this file adds to words_ end.
     size_t words_end = 0;
-    ByteTriples triples;
   };
 
   // The words in words_, each once: open addressing over slots that hold a
@@ -167,10 +138,6 @@ class NetworkLookup {
   // Appends a word met for the first time to words_ and makes it known.
   void AddWord(const char* word, uint32_t size, uint64_t head);
   [[nodiscard]] platform::Status ReachNetConfig(int number);
-  // The file whose words in words_ hold position `at`, of those reached.
-  int NetworkOfWordsAt(size_t at) const;
-  // Where `area` is in words_ as a whole word, or KnownWords::kNone.
-  uint32_t WordAt(std::string_view area) const;
   [[nodiscard]] platform::Result<std::optional<std::string>> ConfirmFromFile(
       std::string_view area);
   [[nodiscard]] platform::Status LoadNetworkList();
@@ -179,8 +146,6 @@ class NetworkLookup {
   std::string data_directory_;
   std::string area_directory_;
   std::array<NetConfig, kLastNetConfig> net_configs_;
-  // Files are reached in order: 1 to this.
-  int reached_files_ = 0;
   // The words of the fields of the files reached so far, each once and
   // followed by a space, in the order of the files that first have them.
   std::string words_;
