@@ -131,6 +131,14 @@ document.querySelectorAll("table.sortable th[data-type]").forEach(function (th) 
 
 std::string Num(int64_t value) { return std::to_string(value); }
 
+// Writes `value` as Num does, at the end of `out`.
+void AppendNum(std::string& out, int64_t value) {
+  char text[24];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value);
+  out.append(text, end.ptr);
+}
+
 // A coordinate with at most three decimals and no trailing zeros.
 std::string Coord(double value) {
   char text[32];
@@ -231,15 +239,15 @@ int64_t Peak(const std::vector<int64_t>& values) {
 std::string StepPoints(const std::vector<int64_t>& values, int64_t top) {
   std::string points;
   for (size_t day = 0; day < values.size(); ++day) {
-    const std::string y = Num(top - std::max<int64_t>(values[day], 0));
-    if (!points.empty()) points += ' ';
-    points += Num(static_cast<int64_t>(day));
+    const int64_t y = top - std::max<int64_t>(values[day], 0);
+    if (day > 0) points += ' ';
+    AppendNum(points, static_cast<int64_t>(day));
     points += ',';
-    points += y;
+    AppendNum(points, y);
     points += ' ';
-    points += Num(static_cast<int64_t>(day + 1));
+    AppendNum(points, static_cast<int64_t>(day + 1));
     points += ',';
-    points += y;
+    AppendNum(points, y);
   }
   return points;
 }
@@ -334,7 +342,16 @@ class Page {
   }
 
   void NumberCell(int64_t value) {
-    out_ += "<td class=\"num\">" + Num(value) + "</td>";
+    out_ += "<td class=\"num\">";
+    AppendNum(out_, value);
+    out_ += "</td>";
+  }
+
+  // The start of a table row for day i, with its date.
+  void DayRowStart(size_t i) {
+    out_ += "<tr><td><time>";
+    out_ += DateAt(i);
+    out_ += "</time></td>";
   }
 
   void DailySection() {
@@ -352,7 +369,7 @@ class Page {
     Heading("Out", true);
     out_ += "</tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < Days(); ++i) {
-      out_ += "<tr><td><time>" + DateAt(i) + "</time></td>";
+      DayRowStart(i);
       NumberCell(model_.daily_in[i]);
       NumberCell(model_.daily_out[i]);
       out_ += "</tr>\n";
@@ -400,11 +417,21 @@ class Page {
             Num(scale.top) + "\" preserveAspectRatio=\"none\">\n";
     for (size_t i = 0; i < days; ++i) {
       const int64_t in = std::max<int64_t>(model_.daily_in[i], 0);
-      out_ += "<rect class=\"bar-in\" data-day=\"" + DateAt(i) + "\" x=\"" +
-              Coord(static_cast<double>(i) + 0.15) + "\" y=\"" +
-              Num(scale.top - in) + "\" width=\"0.7\" height=\"" + Num(in) +
-              "\"><title>" + DateAt(i) + ": " + Num(model_.daily_in[i]) +
-              " in, " + Num(model_.daily_out[i]) + " out</title></rect>\n";
+      out_ += "<rect class=\"bar-in\" data-day=\"";
+      out_ += DateAt(i);
+      out_ += "\" x=\"";
+      out_ += Coord(static_cast<double>(i) + 0.15);
+      out_ += "\" y=\"";
+      AppendNum(out_, scale.top - in);
+      out_ += "\" width=\"0.7\" height=\"";
+      AppendNum(out_, in);
+      out_ += "\"><title>";
+      out_ += DateAt(i);
+      out_ += ": ";
+      AppendNum(out_, model_.daily_in[i]);
+      out_ += " in, ";
+      AppendNum(out_, model_.daily_out[i]);
+      out_ += " out</title></rect>\n";
     }
     out_ +=
         "<polyline class=\"line-out\" vector-effect=\"non-scaling-stroke\" "
@@ -592,7 +619,7 @@ class Page {
     }
     out_ += "</tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < Days(); ++i) {
-      out_ += "<tr><td><time>" + DateAt(i) + "</time></td>";
+      DayRowStart(i);
       for (const NetworkTraffic& network : model_.networks) {
         NumberCell(i < network.daily_in.size() ? network.daily_in[i] : 0);
         NumberCell(i < network.daily_out.size() ? network.daily_out[i] : 0);
