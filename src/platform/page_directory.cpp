@@ -28,6 +28,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -130,11 +131,16 @@ Status SyncPageAndDirectory(int page_fd, const std::string& page,
       ::open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return HostError(scratch);
   int page_errno = 0;
-  {
-    const std::jthread page_sync([page_fd, &page_errno] {
-      if (SyncRetried(page_fd) != 0) page_errno = errno;
-    });
+  const auto sync_page = [page_fd, &page_errno] {
+    if (SyncRetried(page_fd) != 0) page_errno = errno;
+  };
+  try {
+    const std::jthread page_sync(sync_page);
     if (SyncRetried(dir.get()) != 0) return HostError(scratch);
+  } catch (const std::system_error&) {
+    // No thread to be had: the two are synced here, one after the other.
+    if (SyncRetried(dir.get()) != 0) return HostError(scratch);
+    sync_page();
   }
   if (page_errno != 0) {
     errno = page_errno;

@@ -352,6 +352,46 @@ TEST_F(FaultEndToEndTest, AStatisticsFileThatIsADirectoryEndsTheRun) {
         SameFiles(testing::kKeptNames, KeptFiles(board), Undisturbed()));
   }
 }
+// With no thread to be had (one process allowed to the run user), every
+// command does its work on the calling thread: the same output, files and
+// page as with threads. The commands that only read run twice on one board
+// (the page names the board); the gathering run has a board each time.
+TEST_F(FaultEndToEndTest, WithNoThreadToBeHadEveryCommandWorksAlone) {
+  for (const std::string command :
+       {"", "report areas --since=1995-11-01", "export",
+        "html --output=site --since=1995-11-01"}) {
+    SCOPED_TRACE(command);
+    TempDir boards[2];
+    for (const TempDir& board : boards) {
+      testing::WriteFaultBoard(board);
+      testing::GiveToRunUser(board.path());
+    }
+    FaultRun runs[2];
+    std::vector<std::string> files[2];
+    std::string pages[2];
+    for (const bool alone : {false, true}) {
+      const TempDir& board = boards[command.empty() && alone];
+      FaultOptions options;
+      options.as_run_user = true;
+      // A sanitizer's leak check needs a thread of its own.
+      options.environment = {{"LSAN_OPTIONS", "detect_leaks=0"}};
+      options.run_through = {"/bin/sh", "-c", "exec \"$0\" " + command};
+      if (alone) {
+        options.run_through.insert(options.run_through.begin(),
+                                   {"prlimit", "--nproc=1:1"});
+      }
+      runs[alone] = RunUnderFault(board.path(), options);
+      files[alone] = KeptFiles(board);
+      if (board.Exists("site/index.html"))
+        pages[alone] = board.Read("site/index.html");
+    }
+    EXPECT_EQ(runs[true].exit_status, 0) << runs[true].err;
+    EXPECT_EQ(runs[true].err, runs[false].err);
+    EXPECT_EQ(runs[true].out, runs[false].out);
+    EXPECT_TRUE(SameFiles(testing::kKeptNames, files[true], files[false]));
+    EXPECT_EQ(pages[true], pages[false]);
+  }
+}
 
 // Logs and a ledger of 100 MiB without a single line end: the run reads them
 // through one block-sized buffer and ends normally.
