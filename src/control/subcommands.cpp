@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -454,23 +453,6 @@ std::string MadeTime(const platform::LocalDateTime& now) {
   return text;
 }
 
-using PageStart = platform::Result<std::unique_ptr<platform::PageDirectory>>;
-
-// Begins the page's directory on a thread of its own, or here when no thread
-// can be started.
-std::future<PageStart> BeginPage(const std::string& dir) {
-  const auto begin = [dir] {
-    return platform::PageDirectory::Begin(dir, "index.html");
-  };
-  try {
-    return std::async(std::launch::async, begin);
-  } catch (const std::system_error&) {
-    std::promise<PageStart> here;
-    here.set_value(begin());
-    return here.get_future();
-  }
-}
-
 int RunHtmlCommand(const std::vector<std::string>& args, Services& services) {
   CLI::App app("", "zorvikan html");
   HtmlArguments a;
@@ -507,13 +489,12 @@ int RunHtmlCommand(const std::vector<std::string>& args, Services& services) {
   request.board = std::filesystem::current_path(ignored).string();
   request.made = MadeTime(services.clock.Now());
   request.version = ZORVIKAN_VERSION;
-  // The new directory is made while the files are counted; what counting
-  // finds wrong is told first, as it would be without it.
-  std::future<PageStart> started = BeginPage(a.output);
   platform::Result<reports::DashboardModel> model =
       reports::TallyDashboard(*board, request);
-  PageStart output = started.get();
   if (!model) return RunFailure(services, model.error());
+  // The new directory is made only once the page is known: a run cut off
+  // while counting leaves nothing beside the old page.
+  auto output = platform::PageDirectory::Begin(a.output, "index.html");
   if (!output) return RunFailure(services, output.error());
 
   platform::PageDirectory& site = **output;
