@@ -94,18 +94,18 @@ bool NamesFileInAreaDirectory(std::string_view area) {
 
 }  // namespace
 
-inline uint32_t NetworkLookup::KnownWords::View::Find(const char* word,
-                                                      uint32_t size,
-                                                      uint64_t head) const {
+inline bool NetworkLookup::KnownWords::View::Has(const char* word,
+                                                 uint32_t size,
+                                                 uint64_t head) const {
   for (size_t slot = FirstSlot(word, size, head, shift);;
        slot = (slot + 1) & mask) {
     const Slot& known = slots[slot];
     // Up to 8 bytes, the first eight are the whole word.
     if (known.head == head && known.size == size &&
         (size <= 8 || store::SameBytes(text + known.at, word, size))) {
-      return known.at;
+      return true;
     }
-    if (known.size == 0) return kNone;
+    if (known.size == 0) return false;
   }
 }
 

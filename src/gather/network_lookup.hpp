@@ -93,15 +93,10 @@ class NetworkLookup {
       const char* text;
       // Whether the `size` bytes at `word`, of which `head` holds the first
       // eight (zero-padded), are known.
-      bool Has(const char* word, uint32_t size, uint64_t head) const {
-        return Find(word, size, head) != kNone;
-      }
-      // Where in the text the word is, or kNone.
-      uint32_t Find(const char* word, uint32_t size, uint64_t head) const;
+      bool Has(const char* word, uint32_t size, uint64_t head) const;
     };
 
     KnownWords() { Allocate(kInitialBits); }
-    static constexpr uint32_t kNone = ~uint32_t{0};
     View Look(const std::string& text) const {
       return View{slots_.get(), (size_t{1} << bits_) - 1, 64 - bits_,
                   text.data()};
