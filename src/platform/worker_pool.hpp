@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,28 @@ namespace zorvikan::platform {
 // The CPUs this process may run on (its affinity mask: `taskset -c 0` gives
 // 1), at least 1.
 size_t UsableCpus();
+
+// Runs `run(part)` for every part from 0 to `count` - 1 at once: each part
+// after the first on a thread of its own, as far as the system gives threads
+// (none without `threaded`), and the first and every part no thread could be
+// started for here, the later first. Returns once every part has ended.
+template <typename Run>
+void RunParts(size_t count, bool threaded, const Run& run) {
+  std::vector<std::jthread> threads;
+  size_t here = count;
+  if (threaded && count > 1) {
+    threads.reserve(count - 1);
+    try {
+      for (size_t part = count - 1; part > 0; --part) {
+        threads.emplace_back([&run, part] { run(part); });
+        here = part;
+      }
+    } catch (const std::system_error&) {
+      // No more threads: the rest run here.
+    }
+  }
+  for (size_t part = here; part-- > 0;) run(part);
+}
 
 class WorkerPool {
  public:

@@ -13,8 +13,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -414,21 +412,7 @@ void RunAtOnce(const std::vector<std::function<void()>>& tasks,
       thrown[task] = std::current_exception();
     }
   };
-  std::vector<std::thread> threads;
-  size_t here = tasks.size();
-  if (in_parallel && tasks.size() > 1) {
-    threads.reserve(tasks.size() - 1);
-    try {
-      for (size_t task = tasks.size() - 1; task > 0; --task) {
-        threads.emplace_back(run, task);
-        here = task;
-      }
-    } catch (const std::system_error&) {
-      // No more threads: the rest run here.
-    }
-  }
-  for (size_t task = 0; task < here; ++task) run(task);
-  for (std::thread& thread : threads) thread.join();
+  platform::RunParts(tasks.size(), in_parallel, run);
   for (const std::exception_ptr& failure : thrown) {
     if (failure) std::rethrow_exception(failure);
   }

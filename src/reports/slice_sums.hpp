@@ -10,11 +10,10 @@
 #include <latch>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/error.hpp"
+#include "platform/worker_pool.hpp"
 #include "reports/range_tally.hpp"
 
 namespace zorvikan::reports {
@@ -84,21 +83,7 @@ template <typename Parts, typename Sum>
   };
   // Parts no thread runs are summed here, the later first (a part waits for
   // later ones).
-  std::vector<std::thread> threads;
-  size_t here = count;
-  if (threaded && count > 1) {
-    threads.reserve(count - 1);
-    try {
-      for (size_t part = count - 1; part > 0; --part) {
-        threads.emplace_back(sum_part, part);
-        here = part;
-      }
-    } catch (const std::system_error&) {
-      // No more threads: the rest run here.
-    }
-  }
-  for (size_t part = here; part-- > 0;) sum_part(part);
-  for (std::thread& thread : threads) thread.join();
+  platform::RunParts(count, threaded, sum_part);
   for (size_t part = 0; part < count; ++part) {
     if (!statuses[part]) return statuses[part].error();
   }

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/worker_pool.hpp"
@@ -84,19 +82,7 @@ platform::Result<TallyTable> SumInParts(uint64_t records, size_t parts,
     }
   };
   // Parts no thread could be started for are summed here.
-  std::vector<std::thread> threads;
-  size_t here = parts;
-  try {
-    threads.reserve(parts - 1);
-    for (size_t part = parts - 1; part > 0; --part) {
-      threads.emplace_back(sum_part, part);
-      here = part;
-    }
-  } catch (const std::system_error&) {
-    // No more threads: the rest are summed here.
-  }
-  for (size_t part = 0; part < here; ++part) sum_part(part);
-  for (std::thread& thread : threads) thread.join();
+  platform::RunParts(parts, true, sum_part);
 
   if (crowded) {
     // The first part's table goes on over the rest of the file alone, as one
