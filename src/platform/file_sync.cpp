@@ -13,14 +13,23 @@ Status SyncFileToDisk(const std::string& path) {
   // that wrote it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return ErrorFromErrno(path, errno, "cannot sync");
-  int synced = 0;
-  do {
-    synced = ::fsync(fd);
-  } while (synced != 0 && errno == EINTR);
+  const int synced = SyncDescriptor(fd);
   const int saved = errno;
   ::close(fd);
   if (synced != 0) return ErrorFromErrno(path, saved, "cannot sync");
   return Status::Ok();
+}
+
+int SyncDescriptor(int fd) {
+  int synced = 0;
+  do {
+    synced = ::fsync(fd);
+  } while (synced != 0 && errno == EINTR);
+  return synced;
+}
+
+void StartWritingOut(int fd) {
+  if (fd >= 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace zorvikan::platform

@@ -32,6 +32,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/file_sync.hpp"
+
 namespace zorvikan::platform {
 namespace {
 
@@ -86,19 +88,11 @@ class Descriptor {
   int fd_;
 };
 
-int SyncRetried(int fd) {
-  int synced = 0;
-  do {
-    synced = ::fsync(fd);
-  } while (synced != 0 && errno == EINTR);
-  return synced;
-}
-
 Status SyncPath(const std::string& path) {
   const Descriptor dir(
       ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return HostError(path);
-  if (SyncRetried(dir.get()) != 0) return HostError(path);
+  if (SyncDescriptor(dir.get()) != 0) return HostError(path);
   return Status::Ok();
 }
 
@@ -132,14 +126,14 @@ Status SyncPageAndDirectory(int page_fd, const std::string& page,
   if (dir.get() < 0) return HostError(scratch);
   int page_errno = 0;
   const auto sync_page = [page_fd, &page_errno] {
-    if (SyncRetried(page_fd) != 0) page_errno = errno;
+    if (SyncDescriptor(page_fd) != 0) page_errno = errno;
   };
   try {
     const std::jthread page_sync(sync_page);
-    if (SyncRetried(dir.get()) != 0) return HostError(scratch);
+    if (SyncDescriptor(dir.get()) != 0) return HostError(scratch);
   } catch (const std::system_error&) {
     // No thread to be had: the two are synced here, one after the other.
-    if (SyncRetried(dir.get()) != 0) return HostError(scratch);
+    if (SyncDescriptor(dir.get()) != 0) return HostError(scratch);
     sync_page();
   }
   if (page_errno != 0) {
@@ -253,10 +247,8 @@ void PageDirectory::Append(std::string_view bytes) {
   Place& p = *place_;
   if (!p.failed || bytes.empty()) return;
   p.failed = WriteAll(p.file.get(), p.page, bytes);
-  // Only the write is asked for: a wait here would take a write-back error
-  // that the sync in Commit must report.
-  if (p.failed)
-    (void)::sync_file_range(p.file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  // The sync in Commit then has less to wait for.
+  if (p.failed) StartWritingOut(p.file.get());
 }
 
 Status PageDirectory::Commit() {

@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/file_sync.hpp"
+
 namespace zorvikan::platform {
 namespace {
 
@@ -65,13 +67,6 @@ void SyncDirectoryOf(const std::string& host_path) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
-}
-
-// Starts the write-back of a file's dirty pages without waiting for it.
-// Only the write is asked for, never a wait: a wait would take the file's
-// write-back error, which the sync after it must report.
-void StartWritingOut(int fd) {
-  if (fd >= 0) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 class PosixInputFile final : public InputFile {
