@@ -407,6 +407,16 @@ Tallies Repeated(const Tallies& tallies, int rounds) {
   return repeated;
 }
 
+// Writes the three statistics files of a board into `fs`.
+void CreateStatistics(testing::FakeFileSystem& fs, const Tallies& areas,
+                      const Tallies& sources, const Tallies& destinations) {
+  fs.Create("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(areas));
+  fs.Create("vtraf1.dat",
+            testing::EncodeTallies<store::SourceNodeTally>(sources));
+  fs.Create("vtraf3.dat",
+            testing::EncodeTallies<store::DestNodeTally>(destinations));
+}
+
 // Rows go into the database many to a statement, numbered by SQLite where a
 // row follows the one before it: every record still sits at its own number,
 // whether the range leaves gaps, starts past the first record or takes all,
@@ -418,11 +428,7 @@ TEST(ExportTest, ADatabaseOfManyRecordsHoldsEachAtItsNumber) {
   const Tallies destinations =
       Repeated(testing::ModernDestinationTallies(), 33);
   testing::FakeFileSystem fs;
-  fs.Create("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(areas));
-  fs.Create("vtraf1.dat",
-            testing::EncodeTallies<store::SourceNodeTally>(sources));
-  fs.Create("vtraf3.dat",
-            testing::EncodeTallies<store::DestNodeTally>(destinations));
+  CreateStatistics(fs, areas, sources, destinations);
   testing::TempDir dir;
   const std::string path = (dir.path() / "traffic.db").string();
   for (std::optional<DayRange> range :
@@ -465,11 +471,7 @@ TEST(ExportTest, ADatabaseHoldsEveryCountAsStored) {
                                          {Day(2024, 3, 3), "21:1/100", 7, "4"}},
                                         33);
   testing::FakeFileSystem fs;
-  fs.Create("vtraf2.dat", testing::EncodeTallies<store::EchoTally>(areas));
-  fs.Create("vtraf1.dat",
-            testing::EncodeTallies<store::SourceNodeTally>(sources));
-  fs.Create("vtraf3.dat",
-            testing::EncodeTallies<store::DestNodeTally>(destinations));
+  CreateStatistics(fs, areas, sources, destinations);
   testing::TempDir dir;
   const std::string path = (dir.path() / "traffic.db").string();
   auto board = BoardReader::Open(fs, "");
