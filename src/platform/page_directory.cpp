@@ -32,6 +32,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/descriptor.hpp"
 #include "platform/file_sync.hpp"
 
 namespace zorvikan::platform {
@@ -66,43 +67,11 @@ class ScratchDirectory {
   std::string file_;
 };
 
-// A descriptor closed when it goes, or by Close, which reports what closing
-// found.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
 Status SyncPath(const std::string& path) {
   const Descriptor dir(
       ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return HostError(path);
   if (SyncDescriptor(dir.get()) != 0) return HostError(path);
-  return Status::Ok();
-}
-
-Status WriteAll(int fd, const std::string& path, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return HostError(path);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
   return Status::Ok();
 }
 
@@ -246,7 +215,7 @@ Result<std::unique_ptr<PageDirectory>> PageDirectory::Begin(
 void PageDirectory::Append(std::string_view bytes) {
   Place& p = *place_;
   if (!p.failed || bytes.empty()) return;
-  p.failed = WriteAll(p.file.get(), p.page, bytes);
+  p.failed = WriteAll(p.file.get(), p.page, bytes, -1, {});
   // The sync in Commit then has less to wait for.
   if (p.failed) StartWritingOut(p.file.get());
 }

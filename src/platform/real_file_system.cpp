@@ -19,43 +19,11 @@
 #include <thread>
 #include <utility>
 
+#include "platform/descriptor.hpp"
 #include "platform/file_sync.hpp"
 
 namespace zorvikan::platform {
 namespace {
-
-// Keeps a descriptor and closes it once.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Reset(); }
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-Status WriteAll(int fd, const std::string& path, std::string_view bytes,
-                int64_t offset) {
-  while (!bytes.empty()) {
-    ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
-                           : ::pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromErrno(path, errno, "cannot write");
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-    if (offset >= 0) offset += n;
-  }
-  return Status::Ok();
-}
 
 // Makes a file's creation or removal durable: syncs the directory that holds
 // it.
@@ -130,7 +98,7 @@ class PosixOutputFile final : public OutputFile {
   Status Write(std::string_view bytes) override {
     if (fd_.get() < 0)
       return MakeError(kBadFileNameOrNumber, path_, "file is closed");
-    return WriteAll(fd_.get(), path_, bytes, -1);
+    return WriteAll(fd_.get(), path_, bytes, -1, "cannot write");
   }
   // Syncs the directory entry too when the file may be new, so that a file
   // just created survives a power loss along with its contents. The
@@ -185,7 +153,8 @@ class PosixRandomFile final : public RandomFile {
     return done;
   }
   Status WriteAt(uint64_t offset, std::string_view bytes) override {
-    return WriteAll(fd_.get(), path_, bytes, static_cast<int64_t>(offset));
+    return WriteAll(fd_.get(), path_, bytes, static_cast<int64_t>(offset),
+                    "cannot write");
   }
   Status Truncate(uint64_t size) override {
     if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) {
