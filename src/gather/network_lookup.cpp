@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cstring>
 #include <utility>
 
 #include "gather/ledger.hpp"
@@ -320,19 +319,25 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
   } else {
     // A name without a space stands in a field only inside one of its
     // words, and the first file to have that word has it among its words in
-    // words_.
-    size_t begin = 0;
-    for (int number = 1; number <= kLastNetConfig && !network; ++number) {
-      if (platform::Status reached = ReachNetConfig(number); !reached) {
-        return reached.error();
+    // words_, so the first match is among the lowest file's words. The
+    // words of the files reached are searched at once, then each file's
+    // that is reached for the name.
+    size_t reached = 0;
+    while (reached < net_configs_.size() && net_configs_[reached].reached)
+      ++reached;
+    for (size_t begin = 0;;) {
+      if (const char* found = platform::FindText(words_.data() + begin,
+                                                 words_.size() - begin, area)) {
+        const auto at = static_cast<size_t>(found - words_.data());
+        network = 1;
+        while (net_configs_[static_cast<size_t>(*network - 1)].words_end <= at)
+          ++*network;
+        break;
       }
-      const size_t end =
-          net_configs_[static_cast<size_t>(number - 1)].words_end;
-      if (memmem(words_.data() + begin, end - begin, area.data(),
-                 area.size()) != nullptr) {
-        network = number;
-      }
-      begin = end;
+      if (reached == net_configs_.size()) break;
+      begin = words_.size();
+      if (auto s = ReachNetConfig(static_cast<int>(++reached)); !s)
+        return s.error();
     }
   }
   area_networks_.emplace(std::string(area), network);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -50,6 +51,34 @@ inline uint64_t ByteMask64(const char* bytes, char c) {
   }
   return mask;
 #endif
+}
+
+// As memmem: where `needle` (not empty) first stands in the `size` bytes at
+// `text`, or nullptr. Sixteen places are tried at once by their first and
+// last bytes; only a place where both match is compared whole.
+inline const char* FindText(const char* text, size_t size,
+                            std::string_view needle) {
+  size_t from = 0;
+#if defined(__SSE2__)
+  const size_t last = needle.size() - 1;
+  const __m128i first_byte = _mm_set1_epi8(needle.front());
+  const __m128i last_byte = _mm_set1_epi8(needle.back());
+  for (; from + last + 16 <= size; from += 16) {
+    const __m128i starts =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+    const __m128i ends =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + last));
+    for (auto both = static_cast<unsigned>(
+             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first_byte),
+                                             _mm_cmpeq_epi8(ends, last_byte))));
+         both != 0; both &= both - 1) {
+      const char* at = text + from + static_cast<size_t>(__builtin_ctz(both));
+      if (std::memcmp(at, needle.data(), last) == 0) return at;
+    }
+  }
+#endif
+  return static_cast<const char*>(
+      memmem(text + from, size - from, needle.data(), needle.size()));
 }
 
 }  // namespace zorvikan::platform
