@@ -35,16 +35,31 @@ std::string NetConfigName(int number) {
 // field's last word is loaded eight bytes at a time like any other.
 constexpr size_t kBlockSlack = 16;
 
-// The non-space bits of an 84-byte field, byte i at bit i: bytes 0 to 63
-// and 64 to 83.
-struct FieldBits {
-  explicit FieldBits(const char* field)
-      : low(~platform::ByteMask64(field, ' ')),
-        high(~platform::ByteMask64(field + kAreaTextLength - 64, ' ') >>
-             (128 - kAreaTextLength)) {}
-  uint64_t low;
-  uint64_t high;
-};
+// The bytes of an 84-byte field, byte i at bit i.
+using FieldBits = unsigned __int128;
+
+// The bits of the 84 bytes at `field` that `mask` (of 64 bytes) sets.
+template <typename Mask>
+FieldBits FieldMask(const char* field, Mask mask) {
+  return FieldBits{mask(field)} |
+         FieldBits{mask(field + kAreaTextLength - 64) >>
+                   (128 - kAreaTextLength)}
+             << 64;
+}
+
+size_t LowZeros(FieldBits bits) {
+  const auto low = static_cast<uint64_t>(bits);
+  return static_cast<size_t>(
+      low != 0 ? std::countr_zero(low)
+               : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64)));
+}
+
+size_t HighestBit(FieldBits bits) {
+  const auto high = static_cast<uint64_t>(bits >> 64);
+  return static_cast<size_t>(
+      high != 0 ? 127 - std::countl_zero(high)
+                : 63 - std::countl_zero(static_cast<uint64_t>(bits)));
+}
 
 // The first `n` bytes of a word, n up to 8.
 constexpr std::array<uint64_t, 9> kHeadMasks = [] {
@@ -52,25 +67,6 @@ constexpr std::array<uint64_t, 9> kHeadMasks = [] {
   for (size_t n = 1; n <= 8; ++n) masks[n] = ~uint64_t{0} >> (64 - 8 * n);
   return masks;
 }();
-
-// The trailing zero bits of `bits` (through unsigned, which widens for
-// nothing).
-size_t LowZeros(uint64_t bits) {
-  return static_cast<unsigned>(std::countr_zero(bits));
-}
-
-// Takes the lowest run of set bits out of `bits` (not 0): its first bit,
-// and the bit after its last (64 when it reaches the top).
-struct Run {
-  explicit Run(uint64_t& bits) : start(LowZeros(bits)) {
-    // Adding the lowest set bit carries through the run.
-    const uint64_t carried = bits + (bits & (~bits + 1));
-    end = LowZeros(carried);
-    bits &= carried;
-  }
-  size_t start;
-  size_t end;
-};
 
 // The area name comes from a log, so it must not reach outside the area
 // directory or into a device.
@@ -179,31 +175,34 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
     const char* const field = config_block_.get() +
                               r * store::kNetConfigRecordLength +
                               kAreaTextOffset;
-    FieldBits bits(field);
-    // Each run of set bits is a word; eight bytes after it are in the block
-    // or its slack.
-    auto add = [this, &known](const char* word, size_t word_size) {
+    const FieldBits words = FieldMask(field, [](const char* bytes) {
+      return ~platform::ByteMask64(bytes, ' ');
+    });
+    // A word with no byte changed from the record before lies inside one of
+    // that record's words, which are known, and so does any name it holds:
+    // only the words that hold a changed byte are looked up.
+    FieldBits seeds = words;
+    if (r != 0) {
+      seeds &= FieldMask(field, [](const char* bytes) {
+        return ~platform::SameBytesMask64(
+            bytes, bytes - store::kNetConfigRecordLength);
+      });
+    }
+    // Eight bytes after a word are in the block or its slack.
+    while (seeds != 0) {
+      const size_t seed = LowZeros(seeds);
+      const FieldBits spaces_below = ~words & ((FieldBits{1} << seed) - 1);
+      const size_t start = spaces_below == 0 ? 0 : HighestBit(spaces_below) + 1;
+      const size_t end = seed + LowZeros(~words >> seed);
+      seeds &= ~((FieldBits{1} << end) - 1);
+      const char* const word = field + start;
+      const auto bytes = static_cast<uint32_t>(end - start);
       const uint64_t head =
-          Load64(word) & kHeadMasks[std::min<size_t>(word_size, 8)];
-      const auto bytes = static_cast<uint32_t>(word_size);
+          Load64(word) & kHeadMasks[std::min<size_t>(bytes, 8)];
       if (!known.Has(word, bytes, head)) {
         AddWord(word, bytes, head);
         known = known_words_.Look(words_);
       }
-    };
-    while (bits.low != 0) {
-      const Run run(bits.low);
-      size_t end = run.end;
-      // A word that goes on past byte 63.
-      if (end == 64) {
-        end += static_cast<size_t>(std::countr_one(bits.high));
-        bits.high &= bits.high + 1;
-      }
-      add(field + run.start, end - run.start);
-    }
-    while (bits.high != 0) {
-      const Run run(bits.high);
-      add(field + 64 + run.start, run.end - run.start);
     }
   }
   config.words_end = words_.size();

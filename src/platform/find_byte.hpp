@@ -1,8 +1,9 @@
 // The search for one byte in a short stretch of a log line: an area tag or a
 // node address mostly ends within 16 bytes of where the search starts, where
-// one vector compare finds it without a call. And the places of one byte in
-// 64 at once, which a reader of short lines takes one line end after the
-// other from.
+// one vector compare finds it without a call. The places of one byte in 64
+// at once, which a reader of short lines takes one line end after the other
+// from, and the bytes where two stretches of 64 differ. And the search for a
+// name in a few KiB of words.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,29 @@ inline uint64_t ByteMask64(const char* bytes, char c) {
   uint64_t mask = 0;
   for (size_t i = 0; i < 64; ++i) {
     if (bytes[i] == c) mask |= uint64_t{1} << i;
+  }
+  return mask;
+#endif
+}
+
+// Bit i set when a[i] and b[i] are the same byte, for the 64 bytes at each.
+inline uint64_t SameBytesMask64(const char* a, const char* b) {
+#if defined(__SSE2__)
+  uint64_t mask = 0;
+  for (size_t part = 0; part < 4; ++part) {
+    const __m128i x =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * part));
+    const __m128i y =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * part));
+    mask |= static_cast<uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))))
+            << (16 * part);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (size_t i = 0; i < 64; ++i) {
+    if (a[i] == b[i]) mask |= uint64_t{1} << i;
   }
   return mask;
 #endif

@@ -203,9 +203,10 @@ TEST_F(NetworkLookupTest, NamesWithSpacesAreLookedForInTheRecordsReadAgain) {
 
 // Boards made from a few words in many arrangements, checked against the
 // plain search: the lowest file with a whole record whose area text holds
-// the name. Words recur across files and inside longer ones, fields hold
-// NULs and bytes >= 0x80, some files are missing or empty or end in part of
-// a record, and names run across two words, with or without a space.
+// the name. Words recur across files and inside longer ones, records repeat
+// the one before with a byte changed, fields hold NULs and bytes >= 0x80, some
+// files are missing or empty or end in part of a record, and names run across
+// two words, with or without a space.
 TEST(NetworkLookupBoardsTest, AgreeWithThePlainSearchOfTheRecords) {
   const std::vector<std::string> words = {"ECHO",
                                           "ECHOMAIL",
@@ -232,14 +233,21 @@ TEST(NetworkLookupBoardsTest, AgreeWithThePlainSearchOfTheRecords) {
       const size_t kind = pick(8);
       if (kind < 2) continue;  // missing
       file.emplace();
-      for (size_t r = kind == 2 ? 0 : 1 + pick(4); r > 0; --r) {
-        std::string field(pick(3), ' ');
-        for (size_t w = 1 + pick(5); w > 0; --w) {
-          field += words[pick(words.size())];
-          field +=
-              pick(4) == 0 ? std::string(1, '\0') : std::string(pick(3), ' ');
+      std::string field;
+      for (size_t r = kind == 2 ? 0 : 1 + pick(6); r > 0; --r) {
+        if (!field.empty() && pick(2) == 0) {
+          // The record before with one byte changed: a word grows, shrinks,
+          // splits or joins the next, or another takes its place.
+          field[pick(84)] = std::string_view("  AXL\0", 6)[pick(6)];
+        } else {
+          field.assign(pick(3), ' ');
+          for (size_t w = 1 + pick(5); w > 0; --w) {
+            field += words[pick(words.size())];
+            field +=
+                pick(4) == 0 ? std::string(1, '\0') : std::string(pick(3), ' ');
+          }
+          field.resize(84, pick(5) == 0 ? '\0' : ' ');
         }
-        field.resize(84, pick(5) == 0 ? '\0' : ' ');
         *file += std::string(8, static_cast<char>(pick(256))) + field;
       }
       if (!file->empty() && pick(4) == 0)
