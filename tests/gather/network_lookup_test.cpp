@@ -105,16 +105,25 @@ TEST_F(NetworkLookupTest, FindsAreasWhoseBytePairsAllOccurInTheFile) {
 
 TEST_F(NetworkLookupTest, WordsSharedByFilesAndWordsInsideLongerOnes) {
   // dbnetcfg.2 repeats fields of dbnetcfg.1 and adds nothing of its own but
-  // "ZZ"; a word runs from byte 60 to byte 70, past the first 64; a field
-  // is one word of 84 bytes; words of 8, 9 and 17 bytes share their first
-  // eight bytes.
+  // "ZZ"; a word runs from byte 60 to byte 70, past the first 64; words
+  // stand wholly past the first 64, from byte 64 and to byte 83; in
+  // dbnetcfg.3, words at byte 0 and byte 83 of a field whose neighbouring
+  // header bytes are the same letters; a field is one word of 84 bytes;
+  // words of 8, 9 and 17 bytes share their first eight bytes.
   const std::string long_word = "L" + std::string(82, 'O') + "NG";
-  fs_.Create("DATA\\dbnetcfg.1",
-             NetConfigRecord("LINUX.DEV FN_CHAT_2 SYSOPS") +
-                 NetConfigRecord(std::string(60, ' ') + "ACROSS_SIXTY") +
-                 NetConfigRecord(long_word.substr(0, 84)));
+  fs_.Create(
+      "DATA\\dbnetcfg.1",
+      NetConfigRecord("LINUX.DEV FN_CHAT_2 SYSOPS") +
+          NetConfigRecord(std::string(60, ' ') + "ACROSS_SIXTY") +
+          NetConfigRecord(std::string(64, ' ') + "FROM_64        TO_83") +
+          NetConfigRecord(long_word.substr(0, 84)));
   fs_.Create("DATA\\dbnetcfg.2", NetConfigRecord("LINUX.DEV FN_CHAT_2") +
                                      NetConfigRecord("SYSOPS ZZ"));
+  std::string edges =
+      NetConfigRecord("") + NetConfigRecord("K" + std::string(82, ' ') + "W");
+  edges[7] = 'K';
+  edges[92] = 'W';
+  fs_.Create("DATA\\dbnetcfg.3", edges);
   fs_.Create("DATA\\dbnetcfg.4", NetConfigRecord("LINUX FN_CHAT ABCDEFGH") +
                                      NetConfigRecord("ABCDEFGHI") +
                                      NetConfigRecord("ABCDEFGHIJKLMNOPQ Z"));
@@ -132,6 +141,11 @@ TEST_F(NetworkLookupTest, WordsSharedByFilesAndWordsInsideLongerOnes) {
       {"ACROSS_SIXTY", 1},
       {"CROSS_SIXT", 1},
       {"ACROSS_SIXTYY", std::nullopt},
+      {"FROM_64", 1},
+      {"TO_83", 1},
+      {"TO_83NETCFG", std::nullopt},
+      {"K", 3},
+      {"W", 3},
       {long_word.substr(0, 84), 1},
       {long_word.substr(1, 83), 1},
       {long_word, std::nullopt},
@@ -240,7 +254,9 @@ TEST(NetworkLookupBoardsTest, AgreeWithThePlainSearchOfTheRecords) {
           // splits or joins the next, or another takes its place.
           field[pick(84)] = std::string_view("  AXL\0", 6)[pick(6)];
         } else {
-          field.assign(pick(3), ' ');
+          // Some fields start late, so that words cross byte 63 or run
+          // into byte 83.
+          field.assign(pick(4) == 0 ? 50 + pick(34) : pick(3), ' ');
           for (size_t w = 1 + pick(5); w > 0; --w) {
             field += words[pick(words.size())];
             field +=

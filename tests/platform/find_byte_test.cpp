@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace zorvikan::platform {
@@ -46,7 +48,11 @@ TEST(FindTextTest, FindsTheFirstPlaceOrNone) {
 }
 
 // Every needle of up to 20 bytes at every place of a text of up to 70,
-// among near misses that share its first and last bytes.
+// among near misses that share its first and last bytes. The text is also
+// cut short inside the needle, with the rest of the needle still in memory
+// after the end: no place may be taken that reaches past it. And the text
+// is searched where it ends its allocation, so that a read past the end is
+// caught by the sanitizer build.
 TEST(FindTextTest, AgreesWithFindAtEveryPlaceAndLength) {
   for (size_t size = 0; size <= 70; ++size) {
     for (size_t length = 1; length <= 20 && length <= size; ++length) {
@@ -63,9 +69,16 @@ TEST(FindTextTest, AgreesWithFindAtEveryPlaceAndLength) {
         text.replace(at, length, needle);
         ASSERT_EQ(Found(text, needle), text.find(needle))
             << "size " << size << " length " << length << " at " << at;
-        text.resize(size - 1);
-        ASSERT_EQ(Found(text, needle), text.find(needle))
-            << "cut; size " << size << " length " << length << " at " << at;
+        const auto alone = std::make_unique<char[]>(size);
+        std::copy_n(text.data(), size, alone.get());
+        ASSERT_EQ(Found({alone.get(), size}, needle), text.find(needle))
+            << "alone; size " << size << " length " << length << " at " << at;
+        for (size_t cut = at + 1; cut < at + length; ++cut) {
+          const std::string_view shorter(text.data(), cut);
+          ASSERT_EQ(Found(shorter, needle), shorter.find(needle))
+              << "cut at " << cut << "; size " << size << " length " << length
+              << " at " << at;
+        }
       }
     }
   }
