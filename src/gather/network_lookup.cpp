@@ -179,8 +179,9 @@ platform::Status NetworkLookup::LoadNetConfig(platform::InputFile& file,
       return ~platform::ByteMask64(bytes, ' ');
     });
     // A word with no byte changed from the record before lies inside one of
-    // that record's words, which are known, and so does any name it holds:
-    // only the words that hold a changed byte are looked up.
+    // that record's words, and so, record by record, inside a word in
+    // words_, as does any name it holds: only the words that hold a changed
+    // byte are looked up.
     FieldBits seeds = words;
     if (r != 0) {
       seeds &= FieldMask(field, [](const char* bytes) {
@@ -317,10 +318,11 @@ platform::Result<std::optional<int>> NetworkLookup::NetworkOfArea(
     }
   } else {
     // A name without a space stands in a field only inside one of its
-    // words, and the first file to have that word has it among its words in
-    // words_, so the first match is among the lowest file's words. The
-    // words of the files reached are searched at once, then each file's
-    // that is reached for the name.
+    // words. Each word of a file lies inside one in words_ before that
+    // file's words_end, and the words after the file before's are its own:
+    // so the first match is among the words of the lowest file that holds
+    // the name. The words of the files reached are searched at once, then
+    // each file's that is reached for the name.
     size_t reached = 0;
     while (reached < net_configs_.size() && net_configs_[reached].reached)
       ++reached;

@@ -142,8 +142,9 @@ class NetworkLookup {
   std::string area_directory_;
   std::array<NetConfig, kLastNetConfig> net_configs_;
   // The words of the fields of the files reached so far, each once and
-  // followed by a space, in the order of the files that first have them;
-  // a word that lies inside one of the record before is left out.
+  // followed by a space, in the order of the files reached; a word whose
+  // bytes stand the same in the record before is left out, as it lies
+  // inside one of that record's words.
   std::string words_;
   KnownWords known_words_;
   // The reading block of the configuration files, one for all of them.
