@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
 
 #include "control/start_up.hpp"
 #include "platform/charset.hpp"
@@ -145,8 +144,7 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args,
 platform::Charset ChosenCharset(const std::string& option) {
   if (std::optional<platform::Charset> named = platform::ParseCharset(option))
     return *named;
-  return platform::DefaultCharset(platform::CharsetVariable(),
-                                  platform::LocaleIsUtf8());
+  return platform::EnvironmentCharset();
 }
 
 // --- report ---

@@ -89,6 +89,14 @@ bool LocaleIsUtf8() {
 
 const char* CharsetVariable() { return std::getenv("ZORVIKAN_CHARSET"); }
 
+Charset EnvironmentCharset() {
+  const char* variable = CharsetVariable();
+  if (variable != nullptr) {
+    if (std::optional<Charset> named = ParseCharset(variable)) return *named;
+  }
+  return DefaultCharset(nullptr, LocaleIsUtf8());
+}
+
 std::string Cp437ToAscii(std::string_view cp437) {
   std::string out(cp437.size(), ' ');
   for (size_t i = 0; i < cp437.size(); ++i) {

@@ -29,6 +29,11 @@ bool LocaleIsUtf8();
 // The value of ZORVIKAN_CHARSET, or null when it is unset.
 const char* CharsetVariable();
 
+// DefaultCharset for this process: ZORVIKAN_CHARSET, and the locale only
+// when the variable names no charset, since setting the locale up reads its
+// files.
+Charset EnvironmentCharset();
+
 // The ASCII form of code page 437 text: line-drawing characters become "+",
 // "-" and "|", blocks and shades "#", every other byte outside printable
 // ASCII "?" (line ends stay).

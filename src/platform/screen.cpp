@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "platform/charset.hpp"
 
@@ -90,13 +89,7 @@ ScreenTraits DetectScreenTraits(int fd) {
   const char* no_colour = std::getenv("NO_COLOR");
   traits.colour =
       traits.cursor_control && (no_colour == nullptr || *no_colour == '\0');
-  // The locale is read only when ZORVIKAN_CHARSET names no charset: setting
-  // it up reads the locale's files.
-  const char* variable = CharsetVariable();
-  const std::optional<Charset> named =
-      variable != nullptr ? ParseCharset(variable) : std::nullopt;
-  const Charset charset =
-      named ? *named : DefaultCharset(variable, LocaleIsUtf8());
+  const Charset charset = EnvironmentCharset();
   traits.utf8 = charset == Charset::Utf8;
   traits.ascii = charset == Charset::Ascii;
   return traits;
