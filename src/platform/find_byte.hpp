@@ -32,37 +32,21 @@ inline size_t FindByte(std::string_view text, char c, size_t from) {
   return text.find(c, from);
 }
 
-// Bit i set when bytes[i] is `c`, for the 64 bytes at `bytes`.
-inline uint64_t ByteMask64(const char* bytes, char c) {
+namespace find_byte_internal {
+
+// Bit i set when a[i] is b[i], or `c` when `b` is null, for the 64 bytes at
+// each: four vector compares.
+inline uint64_t EqualBytesMask64(const char* a, const char* b, char c) {
 #if defined(__SSE2__)
   const __m128i wanted = _mm_set1_epi8(c);
-  uint64_t mask = 0;
-  for (size_t part = 0; part < 4; ++part) {
-    const __m128i chunk =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    mask |= static_cast<uint64_t>(static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))))
-            << (16 * part);
-  }
-  return mask;
-#else
-  uint64_t mask = 0;
-  for (size_t i = 0; i < 64; ++i) {
-    if (bytes[i] == c) mask |= uint64_t{1} << i;
-  }
-  return mask;
-#endif
-}
-
-// Bit i set when a[i] and b[i] are the same byte, for the 64 bytes at each.
-inline uint64_t SameBytesMask64(const char* a, const char* b) {
-#if defined(__SSE2__)
   uint64_t mask = 0;
   for (size_t part = 0; part < 4; ++part) {
     const __m128i x =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * part));
     const __m128i y =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * part));
+        b == nullptr
+            ? wanted
+            : _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * part));
     mask |= static_cast<uint64_t>(
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))))
             << (16 * part);
@@ -71,10 +55,22 @@ inline uint64_t SameBytesMask64(const char* a, const char* b) {
 #else
   uint64_t mask = 0;
   for (size_t i = 0; i < 64; ++i) {
-    if (a[i] == b[i]) mask |= uint64_t{1} << i;
+    if (a[i] == (b == nullptr ? c : b[i])) mask |= uint64_t{1} << i;
   }
   return mask;
 #endif
+}
+
+}  // namespace find_byte_internal
+
+// Bit i set when bytes[i] is `c`, for the 64 bytes at `bytes`.
+inline uint64_t ByteMask64(const char* bytes, char c) {
+  return find_byte_internal::EqualBytesMask64(bytes, nullptr, c);
+}
+
+// Bit i set when a[i] and b[i] are the same byte, for the 64 bytes at each.
+inline uint64_t SameBytesMask64(const char* a, const char* b) {
+  return find_byte_internal::EqualBytesMask64(a, b, '\0');
 }
 
 // As memmem: where `needle` (not empty) first stands in the `size` bytes at
