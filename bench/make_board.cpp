@@ -3,6 +3,10 @@
 //   zorvikan_make_board generate DIR [FRACTION [SEED]]
 //       writes the board to DIR/board and its expectations to
 //       DIR/expected.txt; FRACTION scales the lines and records (default 1)
+//   zorvikan_make_board generate-logs DIR FRACTION
+//       the same, with FRACTION scaling the log lines only: the statistics
+//       files, which a gathering run only appends to, hold a thousandth of
+//       the full board's records
 //   zorvikan_make_board check-gathering BOARD EXPECTED
 //       after a gathering run in BOARD: the appended records and the run
 //       report's totals
@@ -52,7 +56,11 @@ std::optional<Expected> LoadExpected(const std::string& path) {
   return ParseExpected(*text);
 }
 
-int Generate(const std::string& directory, double fraction, uint64_t seed) {
+// Statistics records of the boards that scale the logs alone.
+constexpr double kLogBoardRecords = 0.001;
+
+int Generate(const std::string& directory, const BoardSize& size,
+             uint64_t seed) {
   const std::optional<std::string> tags = ReadFile(ZORVIKAN_BENCH_TAGS);
   if (!tags) return Fail(std::string("cannot read ") + ZORVIKAN_BENCH_TAGS);
   const std::string board = directory + "/board";
@@ -63,7 +71,7 @@ int Generate(const std::string& directory, double fraction, uint64_t seed) {
 
   const BoardModel model = MakeBoardModel(seed, ReadEchoTags(*tags));
   const zorvikan::platform::Result<Expected> expected =
-      WriteBoard(board, model, ScaledBoardSize(fraction), seed);
+      WriteBoard(board, model, size, seed);
   if (!expected) return Fail(expected.error().Describe());
   std::ofstream out(directory + "/expected.txt", std::ios::binary);
   out << FormatExpected(*expected);
@@ -122,7 +130,17 @@ int main(int argc, char** argv) {
                               ? std::strtoull(args[3].c_str(), nullptr, 10)
                               : kDefaultSeed;
     if (fraction <= 0 || fraction > 100) return Fail("bad fraction " + args[2]);
-    return Generate(args[1], fraction, seed);
+    return Generate(args[1], ScaledBoardSize(fraction), seed);
+  }
+  if (args.size() == 3 && args[0] == "generate-logs") {
+    const double fraction = std::atof(args[2].c_str());
+    if (fraction <= 0 || fraction > 100) return Fail("bad fraction " + args[2]);
+    BoardSize size = ScaledBoardSize(fraction);
+    const BoardSize records = ScaledBoardSize(kLogBoardRecords);
+    size.source_records = records.source_records;
+    size.echo_records = records.echo_records;
+    size.dest_records = records.dest_records;
+    return Generate(args[1], size, kDefaultSeed);
   }
   if ((args.size() == 3 || args.size() == 4) &&
       args[0] == "generate-distinct") {
@@ -142,6 +160,7 @@ int main(int argc, char** argv) {
   std::fprintf(
       stderr,
       "usage: zorvikan_make_board generate DIR [FRACTION [SEED]]\n"
+      "       zorvikan_make_board generate-logs DIR FRACTION\n"
       "       zorvikan_make_board check-gathering BOARD EXPECTED\n"
       "       zorvikan_make_board check-report EXPECTED TAIL OUTPUT\n"
       "       zorvikan_make_board generate-distinct DIR NAMES [LINES]\n");
