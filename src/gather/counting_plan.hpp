@@ -31,6 +31,7 @@ class CountingWorkers {
     if (!pool_) pool_.emplace(threads);
     return *pool_;
   }
+  bool Running() const { return pool_.has_value(); }
 
  private:
   std::optional<platform::WorkerPool> pool_;
@@ -48,13 +49,14 @@ struct CountingPlan {
   // The size regions of a log of a few megabytes shrink to, at the least.
   uint64_t smallest_region_bytes = uint64_t{128} << 10;
   size_t block_bytes = platform::LineReader::kDefaultBlock;
-  // A log smaller than this is read by the calling thread alone, no thread
-  // started: below it the workers cost more than they save. Timed whole
-  // runs, one thread against the pool, had the pool 2-14 % slower for logs
-  // of 1 to 3 MiB, from 4 % quicker to 10 % slower at 4 MiB (by the load of
-  // the machine) and up to 18 % quicker at 6 to 8 MiB, at 40-60 % more CPU
-  // time at every size.
+  // A log smaller than this is read by the calling thread alone while no
+  // worker runs: timed whole runs had starting the pool 2-14 % slower for
+  // logs of 1 to 3 MiB, from 4 % quicker to 10 % slower at 4 MiB and up to
+  // 18 % quicker at 6 to 8 MiB, at 40-60 % more CPU time at every size.
+  // Workers started for a log before pay from the second size: a busy hub's
+  // 3-4 MB packet logs after its toss logs, 43 against 33 ms a run.
   uint64_t parallel_from = uint64_t{4} << 20;
+  uint64_t parallel_with_workers_from = uint64_t{512} << 10;
   // A thread's dictionary of this many names and areas is left to the parts
   // counted with it, and the thread starts a new one: a busy hub's logs name
   // a few thousand, so theirs last the whole run, while a log of millions of

@@ -47,10 +47,7 @@ class PacketCounter {
     return counter_.Count(log, [this](PacketPart& part) { return Take(part); });
   }
 
-  // Once the logs are counted: no name is looked up any more, and after
-  // logs of many distinct names what only the counting needed goes before
-  // the report and its records are made (for a few thousand names it is
-  // not worth the pages touched again).
+  // Once the logs are counted, as the toss tally's FinishCounting.
   void FinishCounting() {
     if (destination_keys_.size() + raw_areas_.size() < kManyNames) return;
     counter_.Release();

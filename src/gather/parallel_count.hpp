@@ -124,7 +124,10 @@ class ParallelLineCounter {
   template <typename Take>
   [[nodiscard]] platform::Status Count(platform::InputFile& log, Take&& take) {
     const std::optional<uint64_t> size = log.SharedSize();
-    if (size && plan_.threads >= 2 && *size >= plan_.parallel_from) {
+    const bool running = pool_ || (plan_.workers && plan_.workers->Running());
+    if (size && plan_.threads >= 2 &&
+        *size >= (running ? plan_.parallel_with_workers_from
+                          : plan_.parallel_from)) {
       Prepare();
       if (pool_->size() > 0) return CountInRegions(log, *size, take);
     }
@@ -214,7 +217,7 @@ class ParallelLineCounter {
   // the calling thread takes a slow part (the first, whose every name is
   // new and needs its network looked up): on a hub's log of some 40 MB,
   // most of the log is counted by the time those lookups end.
-  static constexpr size_t kSlotsPerWorker = 6;
+  static constexpr size_t kSlotsPerWorker = 4;
   static constexpr uint64_t kRegionsPerWorker = 3;
   void Prepare() {
     if (!pool_) {

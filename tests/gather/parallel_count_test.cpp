@@ -23,12 +23,14 @@ namespace {
 using test_board::NetConfigRecord;
 
 // A file in memory that several threads may read at any offset; reads at or
-// past `fail_from` fail with a device error.
+// past `fail_from` fail with a device error. It tells how often it was read
+// in order, as one reader reads a file.
 class SharedInput final : public platform::InputFile {
  public:
   explicit SharedInput(std::string bytes, uint64_t fail_from = ~uint64_t{0})
       : bytes_(std::move(bytes)), fail_from_(fail_from) {}
   platform::Result<size_t> Read(char* buffer, size_t size) override {
+    ++reads_in_order_;
     auto got = ReadAt(offset_, buffer, size);
     if (got) offset_ += *got;
     return got;
@@ -44,11 +46,13 @@ class SharedInput final : public platform::InputFile {
     return n;
   }
   const std::string& path() const override { return path_; }
+  size_t reads_in_order() const { return reads_in_order_; }
 
  private:
   std::string bytes_;
   uint64_t fail_from_;
   uint64_t offset_ = 0;
+  size_t reads_in_order_ = 0;
   std::string path_ = "VFIDO1.TOS";
 };
 
@@ -163,6 +167,36 @@ TEST(ParallelCountTest, HandsOnTheLinesInTheOrderOfTheLog) {
       ASSERT_TRUE(TakeLines(plan, input, lines).ok());
       EXPECT_EQ(lines, expected);
     }
+  }
+}
+
+// Workers that the counters of a plan share, once started for a big log,
+// count a later log from a smaller size. Before they run, a log of that size
+// is read by the calling thread alone; after, by regions, with the same
+// lines.
+TEST(ParallelCountTest, RunningWorkersCountSmallerLogsToo) {
+  const CountingPlan plan{.threads = 3,
+                          .region_bytes = 64,
+                          .first_region_bytes = 16,
+                          .block_bytes = 32,
+                          .parallel_from = 4000,
+                          .parallel_with_workers_from = 400,
+                          .workers = std::make_shared<CountingWorkers>()};
+  const std::string small = RandomText(5, 60);
+  const std::string big = RandomText(6, 600);
+  ASSERT_GE(small.size(), plan.parallel_with_workers_from);
+  ASSERT_LT(small.size(), plan.parallel_from);
+  ASSERT_GE(big.size(), plan.parallel_from);
+  struct Step {
+    const std::string& text;
+    bool by_regions;
+  } const steps[] = {{small, false}, {big, true}, {small, true}};
+  for (const Step& step : steps) {
+    SharedInput input(step.text);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(TakeLines(plan, input, lines).ok());
+    EXPECT_EQ(lines, LinesOf(step.text)) << step.text.size();
+    EXPECT_EQ(input.reads_in_order() == 0, step.by_regions) << step.text.size();
   }
 }
 
