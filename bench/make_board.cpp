@@ -129,12 +129,14 @@ int main(int argc, char** argv) {
     const uint64_t seed = args.size() == 4
                               ? std::strtoull(args[3].c_str(), nullptr, 10)
                               : kDefaultSeed;
-    if (fraction <= 0 || fraction > 100) return Fail("bad fraction " + args[2]);
+    if (!(fraction > 0 && fraction <= 100))
+      return Fail("bad fraction " + args[2]);
     return Generate(args[1], ScaledBoardSize(fraction), seed);
   }
   if (args.size() == 3 && args[0] == "generate-logs") {
     const double fraction = std::atof(args[2].c_str());
-    if (fraction <= 0 || fraction > 100) return Fail("bad fraction " + args[2]);
+    if (!(fraction > 0 && fraction <= 100))
+      return Fail("bad fraction " + args[2]);
     BoardSize size = ScaledBoardSize(fraction);
     const BoardSize records = ScaledBoardSize(kLogBoardRecords);
     size.source_records = records.source_records;
