@@ -28,12 +28,11 @@
 #include <climits>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/descriptor.hpp"
 #include "platform/file_sync.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace zorvikan::platform {
 namespace {
@@ -87,27 +86,24 @@ Result<mode_t> ModeBeside(int page_fd, const std::string& page) {
 // Syncs the page and its directory: the page's bytes, its entry and the
 // directory's mode. The page's write-back is under way already; the page is
 // synced on a thread of its own while the directory is synced here, so the
-// two wait for the disk together.
+// two wait for the disk together (both here when no thread can be started).
+// The directory's error is told first.
 Status SyncPageAndDirectory(int page_fd, const std::string& page,
                             const std::string& scratch) {
   const Descriptor dir(
       ::open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return HostError(scratch);
-  int page_errno = 0;
-  const auto sync_page = [page_fd, &page_errno] {
-    if (SyncDescriptor(page_fd) != 0) page_errno = errno;
-  };
-  try {
-    const std::jthread page_sync(sync_page);
-    if (SyncDescriptor(dir.get()) != 0) return HostError(scratch);
-  } catch (const std::system_error&) {
-    // No thread to be had: the two are synced here, one after the other.
-    if (SyncDescriptor(dir.get()) != 0) return HostError(scratch);
-    sync_page();
-  }
-  if (page_errno != 0) {
-    errno = page_errno;
-    return HostError(page);
+  const int fds[] = {dir.get(), page_fd};
+  int errnos[] = {0, 0};
+  RunParts(2, true, [&fds, &errnos](size_t part) {
+    if (SyncDescriptor(fds[part]) != 0) errnos[part] = errno;
+  });
+  const std::string* const paths[] = {&scratch, &page};
+  for (size_t part = 0; part < 2; ++part) {
+    if (errnos[part] != 0) {
+      errno = errnos[part];
+      return HostError(*paths[part]);
+    }
   }
   return Status::Ok();
 }
